@@ -381,8 +381,9 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
     } else if (std::string name = WexoModeCommands::colorTableNameForRow(item->row_id); !name.empty()) {
       if (!table)
-        table = controller && controller->has_raster_document() ? controller->raster().divuz_model()->modes().matchingPresetTableName()
-                                                                : std::string();
+        table = controller && controller->has_raster_document()
+                    ? controller->raster().divuz_model()->modes().matchingPresetTableName()
+                    : std::string();
       action->setChecked(!table->empty() && *table == name);
     }
   }

@@ -20,7 +20,8 @@ void applyDiagnosticsSwitchToOpenDocuments() {
     if (!document || !document->doc_gui) continue;
     std::weak_ptr<WexoWindowSession> window = document->session();
     platform::main_queue_post([window, on] {
-      if (std::shared_ptr<WexoWindowSession> w = window.lock()) w->vector().native_engine().js_set_diagnostics_enabled_a(on);
+      if (std::shared_ptr<WexoWindowSession> w = window.lock())
+        w->vector().native_engine().js_set_diagnostics_enabled_a(on);
     });
   }
 }

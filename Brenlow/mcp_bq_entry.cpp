@@ -44,7 +44,8 @@ json failure(const std::string& error) { return {{"ok", false}, {"error", error}
 constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 
 bool has_raster(const Document* document) {
-  return document && document->doc_gui && document->session()->raster().divuz_model() && document->session()->raster().divuz_model()->hasDocument();
+  return document && document->doc_gui && document->session()->raster().divuz_model() &&
+         document->session()->raster().divuz_model()->hasDocument();
 }
 
 // Looks every 100 ms, for at most 10 s, until `look` gives a value or
@@ -178,7 +179,8 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
                   "image with bq_open, or create one with bq_new_document; the svg_* tools are the vector family."));
     return;
   }
-  document->session()->roads().mcp_tool_roads().bq_dispatch_async(tool, args, [reply](const json& answer) { reply(answer); });
+  document->session()->roads().mcp_tool_roads().bq_dispatch_async(tool, args,
+                                                                  [reply](const json& answer) { reply(answer); });
 }
 
 void mcp_bq_dispatch_text_async(const std::string& tool, const json& args,

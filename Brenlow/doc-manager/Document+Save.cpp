@@ -321,7 +321,8 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
   request.operation = plain_save ? WexoSaveOperation::saveAs : operation;
   request.types = writableTypesForSaveOperation(request.operation);
   const WexoDivuzSaveFormat* current = WexoDivuzSaveFormat::lookup(file_type_);
-  request.initialType = current ? skiabridge::psd_or_psb(*current, doc_gui->raster().divuz_model().get()).uti : kTiffType;
+  request.initialType =
+      current ? skiabridge::psd_or_psb(*current, doc_gui->raster().divuz_model().get()).uti : kTiffType;
   if (std::find(request.types.begin(), request.types.end(), request.initialType) == request.types.end()) {
     request.initialType = kTiffType;
   }
@@ -334,7 +335,8 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
   for (const std::string& type : request.types) {
     if (const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(type)) formats.push_back(*row);
   }
-  WexoDivuzQualityAccessory accessory(formats, request.initialType, doc_gui->raster().divuz_model(), file_url_, nullptr);
+  WexoDivuzQualityAccessory accessory(formats, request.initialType, doc_gui->raster().divuz_model(), file_url_,
+                                      nullptr);
   request.accessory = accessory.view();
   std::optional<WexoSavePanelChoice> choice =
       WexoSaveRoadUI::run_save_panel ? WexoSaveRoadUI::run_save_panel(*this, request) : std::nullopt;
@@ -393,7 +395,8 @@ void Document::save_raster(const std::filesystem::path& url, const std::string& 
   const WexoDivuzSaveFormat* found = WexoDivuzSaveFormat::lookup(type);
   const WexoDivuzSaveFormat& format = found ? *found : WexoDivuzSaveFormat::available().front();
   const std::string key = standardised(url) + "|" + format.uti;
-  const skiabridge::WexoDivuzSaveWarning report = skiabridge::divuz_save_losses(*doc_gui->raster().divuz_model(), format);
+  const skiabridge::WexoDivuzSaveWarning report =
+      skiabridge::divuz_save_losses(*doc_gui->raster().divuz_model(), format);
   QPointer<Document> weak(this);
   auto write = [weak, url, format, operation, completion] {
     if (!weak) return;

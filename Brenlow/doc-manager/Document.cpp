@@ -197,8 +197,8 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     if (doc_gui->has_raster_document() && photodoc::looks_like_pdf(bytes)) file_type_ = "org.korvi.pdf-page";
     // A save over the file keeps what it says about the picture.
     if (doc_gui->has_raster_document()) {
-      doc_gui->raster().divuz_model()->files().setSourceMetadata(photodoc::read_flat_metadata(
-          {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+      doc_gui->raster().divuz_model()->files().setSourceMetadata(
+          photodoc::read_flat_metadata({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
       // The file's own depth fits the picture only as it was opened.
       doc_gui->raster().divuz_model()->depth().noteOpenedFile(url);
     }
@@ -259,8 +259,8 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   // goes on to the other roads.
   if (reading_url && has_extension(path, WexoExtensionSet::historical)) {
     std::string sentence;
-    if (doc_gui->raster().ensure_divuz_model().files().openHistoricalAtPath(path, photodoc::kHistoricalAutomatic, nullptr,
-                                                                   &sentence)) {
+    if (doc_gui->raster().ensure_divuz_model().files().openHistoricalAtPath(path, photodoc::kHistoricalAutomatic,
+                                                                            nullptr, &sentence)) {
       log_debug("read(): historical " + name + " \u2192 " + doc_gui->divuz_summary());
       return true;
     }

@@ -81,7 +81,8 @@ QWidget* ViewController::make_window_content(WexoWindowSession& controller, QWid
   column->addWidget(divider(false));
   auto* status_row = new QHBoxLayout();
   status_row->setSpacing(0);
-  status_bar = new WexoStatusBarView(controller.palettes().svg_bottom_panel_sui_vm(), controller.palettes().svg_tool_sui_vm(), content);
+  status_bar = new WexoStatusBarView(controller.palettes().svg_bottom_panel_sui_vm(),
+                                     controller.palettes().svg_tool_sui_vm(), content);
   status_row->addWidget(status_bar, 1);
   status_row->addWidget(divider(true));
   auto* corner = new QWidget(content);

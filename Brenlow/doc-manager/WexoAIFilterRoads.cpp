@@ -129,14 +129,15 @@ void WexoAIFilterRoads::openAIFilter(const std::string& featureKey) {
     manager_.dialogs().present_aux_dialog(nullptr, title);
     return;
   }
-  std::shared_ptr<nuvra::WexoAIFilterRunner> runner =
-      nuvra::WexoAIFilterRunner::open(*kind, nuvra::WexoNuvraClient::shared(), manager_.raster().divuz_model(), makeHost());
+  std::shared_ptr<nuvra::WexoAIFilterRunner> runner = nuvra::WexoAIFilterRunner::open(
+      *kind, nuvra::WexoNuvraClient::shared(), manager_.raster().divuz_model(), makeHost());
   if (!runner) return;
   runner_ = runner;
   std::weak_ptr<nuvra::WexoAIFilterRunner> weakRunner = runner;
-  manager_.dialogs().present_aux_dialog(new WexoAIFilterDialog(runner->sharedVM(), runner->client()), title, [weakRunner] {
-    if (auto r = weakRunner.lock()) r->dialogClosed();
-  });
+  manager_.dialogs().present_aux_dialog(new WexoAIFilterDialog(runner->sharedVM(), runner->client()), title,
+                                        [weakRunner] {
+                                          if (auto r = weakRunner.lock()) r->dialogClosed();
+                                        });
   runner->prepare();
 }
 
@@ -162,7 +163,8 @@ WexoMenuRowCommands WexoAIFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                          WexoWindowSession* c = document_controller(w);
-                         if (c && c->has_raster_document()) c->roads().filter_roads().aiFilters().openAIFilter(item.row_id);
+                         if (c && c->has_raster_document())
+                           c->roads().filter_roads().aiFilters().openAIFilter(item.row_id);
                        },
                        [](const auto&, QWidget* w) {
                          WexoWindowSession* c = document_controller(w);

@@ -100,7 +100,8 @@ struct WindowFacts {
 std::optional<WindowFacts> facts_of(const std::weak_ptr<WexoWindowSession>& manager) {
   const std::shared_ptr<WexoWindowSession> window = manager.lock();
   if (!window) return std::nullopt;
-  return WindowFacts{window->document().vector_base_dir(), window->document().document_color_mode() == WexoColorMode::cmyk};
+  return WindowFacts{window->document().vector_base_dir(),
+                     window->document().document_color_mode() == WexoColorMode::cmyk};
 }
 
 void tell(const std::weak_ptr<WexoWindowSession>& manager, const std::string& notice) {
@@ -151,7 +152,8 @@ void WexoArtworkExportRoads::exportPsd() {
 void WexoArtworkExportRoads::createOutlines() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
-    if (const std::shared_ptr<WexoWindowSession> self = weak.lock()) self->roads().artwork_export_roads().runCreateOutlines();
+    if (const std::shared_ptr<WexoWindowSession> self = weak.lock())
+      self->roads().artwork_export_roads().runCreateOutlines();
   });
 }
 
@@ -230,8 +232,8 @@ std::optional<std::string> WexoArtworkExportRoads::runExportPsd() {
   if (!url) return std::nullopt;
   if (!url->has_extension()) *url += ".psd";
   if (!canExport()) return std::string(kNoEngine);
-  const std::optional<WexoTIFFLayerMode> mode = ask_psd_layer_mode ? ask_psd_layer_mode(manager_.document().current_vc().data())
-                                                                   : std::nullopt;
+  const std::optional<WexoTIFFLayerMode> mode =
+      ask_psd_layer_mode ? ask_psd_layer_mode(manager_.document().current_vc().data()) : std::nullopt;
   if (!mode) return std::nullopt;
   std::optional<std::string> engine_error;
   const std::optional<std::string> text = artwork_text(manager_, &engine_error);
@@ -257,9 +259,10 @@ Outcome WexoArtworkExportRoads::exportArtworkAsPSD(const std::weak_ptr<WexoWindo
 }
 
 Outcome WexoArtworkExportRoads::saveTiff(const std::filesystem::path& url) {
-  const WexoTiffLayersMode answer = WexoExportAccessories::ask_tiff_layers_mode
-                                        ? WexoExportAccessories::ask_tiff_layers_mode(manager_.document().current_vc().data())
-                                        : WexoTiffLayersMode::cancelled;
+  const WexoTiffLayersMode answer =
+      WexoExportAccessories::ask_tiff_layers_mode
+          ? WexoExportAccessories::ask_tiff_layers_mode(manager_.document().current_vc().data())
+          : WexoTiffLayersMode::cancelled;
   if (answer == WexoTiffLayersMode::cancelled) return cancelled();
   if (!canExport()) return failed(kNoEngine);
   std::optional<std::string> engine_error;
@@ -391,11 +394,13 @@ WexoMenuRowCommands WexoArtworkExportRoads::menuCommands() {
   }
   // Type ▸ Create Outlines: enabled while the selection holds text.
   t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoWindowSession* c = document_controller(w)) c->roads().artwork_export_roads().createOutlines();
+                              if (WexoWindowSession* c = document_controller(w))
+                                c->roads().artwork_export_roads().createOutlines();
                             },
                             [](const auto&, QWidget* w) {
                               WexoWindowSession* c = document_controller(w);
-                              return c && c->roads().artwork_export_roads().canExport() && c->tools().selection_includes_text();
+                              return c && c->roads().artwork_export_roads().canExport() &&
+                                     c->tools().selection_includes_text();
                             }};
   return t;
 }

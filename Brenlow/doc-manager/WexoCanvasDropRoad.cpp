@@ -45,7 +45,8 @@ void drop_files_on_canvas(WexoWindowSession& window, const std::vector<std::file
                           skiabridge::WexoPoint at) {
   if (window.has_raster_document()) {
     const bool interactive = files.size() == 1;
-    for (const std::filesystem::path& file : files) window.roads().place_roads().placeRasterFileDropped(file, interactive);
+    for (const std::filesystem::path& file : files)
+      window.roads().place_roads().placeRasterFileDropped(file, interactive);
     return;
   }
   if (!window.has_vector_document()) return;
@@ -64,7 +65,8 @@ void drop_files_on_canvas(WexoWindowSession& window, const std::vector<std::file
       continue;
     }
     const double offset = kDropCascade * placed++;
-    window.roads().vector_place_roads().placeLinkedImage(file, WexoSkiaEngine::DocumentPoint{at.x + offset, at.y + offset});
+    window.roads().vector_place_roads().placeLinkedImage(file,
+                                                         WexoSkiaEngine::DocumentPoint{at.x + offset, at.y + offset});
   }
 }
 
@@ -83,10 +85,12 @@ std::optional<WexoSwatch> swatch_for_drag(WexoWindowSession& window, const std::
 
 bool drop_swatch_on_canvas(WexoWindowSession& window, const std::string& text, const std::string& nid) {
   std::optional<WexoSwatch> swatch = swatch_for_drag(window, text);
-  if (!swatch || !window.vector().skia_engine() || !window.vector().skia_engine()->native_model->hasMaster()) return false;
+  if (!swatch || !window.vector().skia_engine() || !window.vector().skia_engine()->native_model->hasMaster())
+    return false;
   WexoSwatch applied = *swatch;
   if (swatch->isTint()) {
-    if (std::optional<WexoSwatch> base = window.palettes().svg_swatches_vm()->parentSwatch(*swatch)) applied.swatchRowColor(*base);
+    if (std::optional<WexoSwatch> base = window.palettes().svg_swatches_vm()->parentSwatch(*swatch))
+      applied.swatchRowColor(*base);
   }
   const std::string colour = swatch->isNone() ? std::string("none") : applied.tintedHex(100);
   if (!window.vector().skia_engine()->native_model->swatches().apply({nid}, "fill", swatch->id, colour)) return false;

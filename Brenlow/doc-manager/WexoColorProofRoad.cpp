@@ -65,7 +65,8 @@ void WexoColorProofRoad::setProofState(const WexoProofState& state) {
   manager_.view().set_proof_storage(state);
   if (!(state == old) && manager_.has_raster_document()) {
     const std::string path = state.preset == WexoLUTPreset::custom ? state.customPath : std::string();
-    if (manager_.raster().divuz_model()->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)), path, state.on) &&
+    if (manager_.raster().divuz_model()->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)), path,
+                                                             state.on) &&
         manager_.document().xdoc())
       manager_.document().xdoc()->updateChangeCount(WexoChangeKind::done);
   }
@@ -80,8 +81,8 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
   if (!view) return;
   const bool raster = manager_.has_raster_document();
   const std::optional<WexoLUTHover> hover = published() ? WexoLUTHover::current() : std::nullopt;
-  const WexoProofShow show =
-      proof_show_for(manager_.view().proof_state(), hover, raster, manager_.view().settings(), manager_.view().look_folders());
+  const WexoProofShow show = proof_show_for(manager_.view().proof_state(), hover, raster, manager_.view().settings(),
+                                            manager_.view().look_folders());
   auto clear = [view] {
     view->colourProof().setDisplayProfileOverride({});
     view->colourProof().setLUTPreviewPath("", false, nullptr);
@@ -122,8 +123,8 @@ void WexoColorProofRoad::adoptDocumentProof() {
   skiabridge::RasterSession& model = *manager_.raster().divuz_model();
   if (!model.colorProofPreset().empty()) {
     manager_.view().set_proof_storage(WexoProofState::restore(model.colorProofPreset(), model.colorProofPath(),
-                                                     model.colorProofEnabled(), manager_.view().settings(),
-                                                     manager_.view().look_folders()));
+                                                              model.colorProofEnabled(), manager_.view().settings(),
+                                                              manager_.view().look_folders()));
   } else {
     const WexoProofState state = manager_.view().proof_state();
     manager_.view().set_proof_storage(state);
@@ -142,7 +143,8 @@ void WexoColorProofRoad::switchOff() {
   manager_.view().set_proof_storage(state);
   if (manager_.has_raster_document())
     manager_.raster().divuz_model()->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
-                                              state.preset == WexoLUTPreset::custom ? state.customPath : "", false);
+                                                         state.preset == WexoLUTPreset::custom ? state.customPath : "",
+                                                         false);
   if (!published()) return;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
@@ -214,7 +216,8 @@ void WexoColorProofRoad::toggle() {
   if (state.on) {
     state.on = false;
   } else if (state.preset == WexoLUTPreset::custom &&
-             !lut_preset_path(state.preset, state.customPath, window->view().settings(), window->view().look_folders())) {
+             !lut_preset_path(state.preset, state.customPath, window->view().settings(),
+                              window->view().look_folders())) {
     chooseCustomLook(window);
     return;
   } else {

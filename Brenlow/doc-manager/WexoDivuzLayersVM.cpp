@@ -52,7 +52,8 @@ void WexoDivuzLayersVM::run_command(const std::string& title, Call call) {
     utilities::WexoDebugLog::log("layer", title + " \u2014 " + m->activeLayerName() + " (" +
                                               std::to_string(m->layerCount()) + " layers)");
   } else {
-    controller->roads().raster_command_roads().reportFailure(title, error.empty() ? std::nullopt : std::optional<std::string>(error));
+    controller->roads().raster_command_roads().reportFailure(
+        title, error.empty() ? std::nullopt : std::optional<std::string>(error));
   }
 }
 

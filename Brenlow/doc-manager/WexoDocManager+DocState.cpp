@@ -63,9 +63,9 @@ bool WexoDocManager::create_new_divuz_document(const WexoNewDocModel& settings) 
 void WexoDocManager::divuz_status_text() {
   std::optional<WexoDivuzStatus> status;
   if (has_raster_document()) {
-    status = WexoDivuzStatus{memory_size_text(divuz_model()->flatBytes()) + "/" +
-                                 memory_size_text(divuz_model()->layeredBytes()),
-                             divuz_model()->titleProfileName(), doc_state_memo().current().dimensions_text()};
+    status = WexoDivuzStatus{
+        memory_size_text(divuz_model()->flatBytes()) + "/" + memory_size_text(divuz_model()->layeredBytes()),
+        divuz_model()->titleProfileName(), doc_state_memo().current().dimensions_text()};
   }
   if (svg_bottom_panel_sui_vm()->svg_divuz_status() != status) svg_bottom_panel_sui_vm()->svg_divuz_status.set(status);
 }

@@ -137,8 +137,8 @@ void WexoDocManager::move_guide(const std::string& id, double coordinate) {
       self.vector().native_engine().js_set_guide_position_a(id, coordinate);
       return;
     }
-    self.view().evaluateJS("main.js_set_guide_position(" + page_call::quoted_text(id) + ", " + page_call::number(coordinate) +
-                    ")");
+    self.view().evaluateJS("main.js_set_guide_position(" + page_call::quoted_text(id) + ", " +
+                           page_call::number(coordinate) + ")");
   });
 }
 

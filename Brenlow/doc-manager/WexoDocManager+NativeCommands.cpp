@@ -93,7 +93,8 @@ bool WexoDocManager::perform_native_command(const std::string& name) {
   if (const auto row = menu_row_commands().find(command); row != menu_row_commands().end()) {
     WexoMenuBarItem item;
     item.action = std::string(row->second);
-    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && current_vc()) menus->performIfEnabled(item, current_vc());
+    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && current_vc())
+      menus->performIfEnabled(item, current_vc());
     return true;
   }
   if (const auto found = selection_commands().find(command); found != selection_commands().end()) {

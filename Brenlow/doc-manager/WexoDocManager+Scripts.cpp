@@ -184,7 +184,8 @@ nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohma
     const std::int64_t intent = has_intent ? args["intent"].get<std::int64_t>() : 2;
     std::string error;
     if (!named) return refused("convertProfile needs the name of a profile");
-    if (!roads().raster_command_roads().profileCommands().convertToNamed(args["profile"].get<std::string>(), intent, &error)) {
+    if (!roads().raster_command_roads().profileCommands().convertToNamed(args["profile"].get<std::string>(), intent,
+                                                                         &error)) {
       return refused("convertProfile: " + error);
     }
     return {{"ok", true}};

@@ -206,7 +206,8 @@ ai::WexoAIConsoleWindow WexoDocManager::ai_console_window() {
   ai::WexoAIConsoleWindow window;
   // A raster window answers through its overlay: the tools run on its paths.
   if (divuz_model() && divuz_model()->hasDocument()) window.divuz = divuz_model();
-  if (skia_engine() || window.divuz) window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(skia_engine(), window.divuz);
+  if (skia_engine() || window.divuz)
+    window.engine = std::make_shared<WexoSkiaAIConsoleEngine>(skia_engine(), window.divuz);
   return window;
 }
 
@@ -223,7 +224,8 @@ WexoSkiaEngine& WexoDocManager::native_engine() {
   skia_engine()->lastKnownDocumentSVG = [weak]() -> std::optional<std::string> {
     auto self = weak.lock();
     if (!self) return std::nullopt;
-    if (self->document().xdoc() && !self->document().xdoc()->svg_string.empty()) return self->document().xdoc()->svg_string;
+    if (self->document().xdoc() && !self->document().xdoc()->svg_string.empty())
+      return self->document().xdoc()->svg_string;
     return self->document().native_boot_svg();
   };
   skia_engine()->onMasterReloaded = [weak] {
@@ -259,7 +261,9 @@ bool WexoDocManager::has_vector_document() const { return skia_model() && skia_m
 
 bool WexoDocManager::has_raster_document() const { return divuz_model() && divuz_model()->hasDocument(); }
 
-std::string WexoDocManager::open_note() const { return divuz_model() ? divuz_model()->files().openNote() : std::string(); }
+std::string WexoDocManager::open_note() const {
+  return divuz_model() ? divuz_model()->files().openNote() : std::string();
+}
 
 std::string WexoDocManager::divuz_summary() const { return divuz_model() ? divuz_model()->summary() : "no document"; }
 
@@ -310,7 +314,8 @@ bool WexoDocManager::history_can_step(bool redo) const {
 }
 
 std::string WexoDocManager::history_label(bool redo) const {
-  if (!has_raster_document() && has_vector_document()) return redo ? skia_model()->redoLabel() : skia_model()->undoLabel();
+  if (!has_raster_document() && has_vector_document())
+    return redo ? skia_model()->redoLabel() : skia_model()->undoLabel();
   if (!divuz_model()) return {};
   return redo ? divuz_model()->redoLabel() : divuz_model()->undoLabel();
 }
@@ -440,7 +445,8 @@ void WexoDocManager::install_canvas_callbacks(WexoSkiaView& canvas) {
   };
   canvas.onDivuzEditValidate = [weak](const std::string& action) {
     auto self = weak.lock();
-    return self && self->has_raster_document() && self->roads().layer_roads().editCommands().canPerformEditCommand(action);
+    return self && self->has_raster_document() &&
+           self->roads().layer_roads().editCommands().canPerformEditCommand(action);
   };
   // The canvas's own commits (moves, transforms on the shared master scene)
   // and its selection reports run the engine's commit tail and selection
@@ -870,19 +876,22 @@ void WexoDocManager::bind_panel_models() {
         {static_cast<double>(divuz_model()->cols()), static_cast<double>(divuz_model()->rows())});
   }
   QWidget* key = QApplication::activeWindow();
-  const bool other_window_edits_text = key && main_skia_view() && key != main_skia_view()->window() && is_editing_text(key);
+  const bool other_window_edits_text =
+      key && main_skia_view() && key != main_skia_view()->window() && is_editing_text(key);
   if (!other_window_edits_text) focus_canvas();
 }
 
 void WexoDocManager::refresh_workarea_scroll() {
   std::optional<PageFrame> frame = canvas_page_frame();
   if (!frame) {
-    if (svg_bottom_panel_sui_vm()->svg_workarea_scroll()) svg_bottom_panel_sui_vm()->svg_workarea_scroll.set(std::nullopt);
+    if (svg_bottom_panel_sui_vm()->svg_workarea_scroll())
+      svg_bottom_panel_sui_vm()->svg_workarea_scroll.set(std::nullopt);
     return;
   }
   const WexoWorkareaScroll record{frame->x, frame->y, frame->content_width, frame->content_height, frame->view_width,
                                   frame->view_height};
-  if (svg_bottom_panel_sui_vm()->svg_workarea_scroll() != record) svg_bottom_panel_sui_vm()->svg_workarea_scroll.set(record);
+  if (svg_bottom_panel_sui_vm()->svg_workarea_scroll() != record)
+    svg_bottom_panel_sui_vm()->svg_workarea_scroll.set(record);
 }
 
 // ---- The auxiliary dialog ----

@@ -104,7 +104,8 @@ WexoDocState WexoDocStateMemo::build() const {
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
       for (Document* other : documents->documents()) {
         WexoWindowSession* controller = other ? other->session().get() : nullptr;
-        if (!controller || !controller->raster().divuz_model() || !controller->raster().divuz_model()->hasDocument()) continue;
+        if (!controller || !controller->raster().divuz_model() || !controller->raster().divuz_model()->hasDocument())
+          continue;
         const skiabridge::RasterSession& m = *controller->raster().divuz_model();
         if (m.mode() == 1 && m.rows() == s.rows && m.cols() == s.cols) ++s.sameSizeGrayDocumentCount;
       }

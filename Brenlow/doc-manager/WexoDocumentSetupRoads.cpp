@@ -93,7 +93,8 @@ std::optional<std::pair<double, double>> WexoDocumentSetupRoads::pageSizeAnswer(
 
 void WexoDocumentSetupRoads::open() {
   if (!applies()) return;
-  if (const std::shared_ptr<WexoFloatingDialog>& open = manager_.dialogs().document_setup_dialog(); open && !open->didClose()) {
+  if (const std::shared_ptr<WexoFloatingDialog>& open = manager_.dialogs().document_setup_dialog();
+      open && !open->didClose()) {
     if (QWidget* window = open->window()) {
       window->raise();
       window->activateWindow();
@@ -120,7 +121,8 @@ void WexoDocumentSetupRoads::open() {
   const std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto committed = std::make_shared<bool>(false);
   auto close = [weak] {
-    if (auto self = weak.lock(); self && self->dialogs().document_setup_dialog()) self->dialogs().document_setup_dialog()->close();
+    if (auto self = weak.lock(); self && self->dialogs().document_setup_dialog())
+      self->dialogs().document_setup_dialog()->close();
   };
   auto on_preview = [weak, model] {
     if (auto self = weak.lock()) try_grid_on(*self, grid_of(*model));

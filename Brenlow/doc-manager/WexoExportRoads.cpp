@@ -157,7 +157,8 @@ bool WexoExportRoads::runPrintVector() {
   if (!platform::write_file_atomically(file, page, &error)) {
     error = "The page could not be spooled: " + error;
   } else {
-    const std::string title = manager_.document().xdoc() ? manager_.document().xdoc()->displayName() : manager_.document().document_base_name();
+    const std::string title = manager_.document().xdoc() ? manager_.document().xdoc()->displayName()
+                                                         : manager_.document().document_base_name();
     sent = WexoPrintRoads::sendJob(info->printerName, file, title,
                                    static_cast<int>(std::clamp<std::int64_t>(info->copies, 1, 999)),
                                    WexoPrintRoads::sheetOf(*info), &error);
@@ -216,7 +217,8 @@ void WexoExportRoads::exportPdf() {
   platform::main_queue_post([weak] {
     const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    if (const std::optional<std::string> sentence = self->roads().export_roads().runExportPdf()) self->dialogs().present_error(*sentence);
+    if (const std::optional<std::string> sentence = self->roads().export_roads().runExportPdf())
+      self->dialogs().present_error(*sentence);
   });
 }
 
@@ -280,7 +282,8 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
   WexoMenuRowCommands t;
   // File ▸ Print of vector windows.
   t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->roads().export_roads().runPrintVector();
+                           if (WexoWindowSession* c = document_controller(w))
+                             c->roads().export_roads().runPrintVector();
                          },
                          [](const auto&, QWidget* w) {
                            WexoWindowSession* c = document_controller(w);

@@ -170,7 +170,8 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       return;
     }
     std::string error;
-    const std::shared_ptr<const skiabridge::WexoLiquifySource> source = self->raster().divuz_model()->liquify().source(&error);
+    const std::shared_ptr<const skiabridge::WexoLiquifySource> source =
+        self->raster().divuz_model()->liquify().source(&error);
     if (!source) {
       const std::string name = id == "liquify" ? "Liquify" : "Pin Warp";
       WexoErrorWindow::report(
@@ -202,7 +203,8 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       auto* dialog = new WexoLiquifyDialog(*source, commit, close, runPanel);
       if (dialog->startError().empty()) {
         std::int32_t width = 0, height = 0;
-        const std::vector<std::uint8_t> backdrop = self->raster().divuz_model()->liquify().backdropRGBA(&width, &height);
+        const std::vector<std::uint8_t> backdrop =
+            self->raster().divuz_model()->liquify().backdropRGBA(&width, &height);
         if (!backdrop.empty()) dialog->setBackdrop(backdrop, width, height);
       }
       present_started(*self, dialog, "Liquify");
@@ -220,8 +222,8 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         if (key == "pin_count") pins = static_cast<std::int64_t>(value);
       }
       // The dialog's own line names the pins; the filter's line follows.
-      utilities::WexoDebugLog::log(
-          "filter", "Pin Warp \u2014 " + owner->raster().divuz_model()->activeLayerName() + " (" + std::to_string(pins) + " pins)");
+      utilities::WexoDebugLog::log("filter", "Pin Warp \u2014 " + owner->raster().divuz_model()->activeLayerName() +
+                                                 " (" + std::to_string(pins) + " pins)");
       WexoFilterRun::OwnDialogCommit step;
       step.id = "pin_warp";
       step.recordedArgs = recorded;
@@ -297,7 +299,8 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
     options.onClose = [weak, closed] {
       if (auto manager = weak.lock()) manager->dialogs().aux_dialog_did_close(closed);
     };
-    self->dialogs().set_aux_dialog(WexoFloatingDialog::make(new WexoOFXPluginDialogWidget(std::move(dialog)), std::move(options)));
+    self->dialogs().set_aux_dialog(
+        WexoFloatingDialog::make(new WexoOFXPluginDialogWidget(std::move(dialog)), std::move(options)));
     self->dialogs().aux_dialog()->show();
     return true;
   };
@@ -373,8 +376,9 @@ bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::fu
     manager_.dialogs().present_aux_dialog(nullptr, kTitle);
     return false;
   }
-  manager_.dialogs().present_aux_dialog(WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
-                     std::move(closed));
+  manager_.dialogs().present_aux_dialog(
+      WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
+      std::move(closed));
   return true;
 }
 
@@ -400,7 +404,8 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
     row->setEnabled(controller && controller->roads().filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
     const std::string identifier = plugin.identifier;
     QObject::connect(row, &QAction::triggered, row, [target, identifier] {
-      if (WexoWindowSession* c = target ? document_controller(target) : nullptr) c->roads().filter_roads().ofxCommands().runPlugin(identifier);
+      if (WexoWindowSession* c = target ? document_controller(target) : nullptr)
+        c->roads().filter_roads().ofxCommands().runPlugin(identifier);
     });
   };
   const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
@@ -417,7 +422,8 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
 WexoMenuRowCommands WexoFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->roads().filter_roads().runFilter(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().filter_roads().runFilter(item.row_id);
                         },
                         [](const WexoMenuBarItem& item, QWidget* w) {
                           WexoWindowSession* c = document_controller(w);
@@ -426,21 +432,24 @@ WexoMenuRowCommands WexoFilterRoads::menuCommands() {
   // The retouch commands: their own dialog through the filter road.
   const auto retouch = [](const char* id) {
     return WexoMenuRowCommand{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = document_controller(w)) c->roads().filter_roads().runFilter(id);
-                   },
-                   [id](const auto&, QWidget* w) {
-                     WexoWindowSession* c = document_controller(w);
-                     return c && c->roads().filter_roads().filterRun().canRun(id);
-                   }};
+                                if (WexoWindowSession* c = document_controller(w))
+                                  c->roads().filter_roads().runFilter(id);
+                              },
+                              [id](const auto&, QWidget* w) {
+                                WexoWindowSession* c = document_controller(w);
+                                return c && c->roads().filter_roads().filterRun().canRun(id);
+                              }};
   };
   t["x_frequency_separation"] = retouch("frequency_separation");
   t["x_seamless_clone"] = retouch("seamless_clone");
   t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoWindowSession* c = document_controller(w)) c->roads().filter_roads().filterGallery().openFilterGallery({});
+                              if (WexoWindowSession* c = document_controller(w))
+                                c->roads().filter_roads().filterGallery().openFilterGallery({});
                             },
                             [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
   t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->roads().filter_roads().applyLastFilter();
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().filter_roads().applyLastFilter();
                         },
                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
   // The plug-in dialog with no plug-in chosen, its picker open to every one.

@@ -95,7 +95,8 @@ void ensure_gpu_window(WexoWindowSession& window) {
       return self ? self->view().document_title_detail(name, zoom, current) : name;
     };
     // The document window going away takes this one with it.
-    if (window.document().current_vc()) QObject::connect(window.document().current_vc(), &QObject::destroyed, gpu, &QWidget::close);
+    if (window.document().current_vc())
+      QObject::connect(window.document().current_vc(), &QObject::destroyed, gpu, &QWidget::close);
     window.dialogs().set_gpu_window(gpu);
   }
   gpu->displayName = window.document().xdoc() ? window.document().xdoc()->displayName() : std::string("Untitled");
@@ -155,7 +156,8 @@ void handle_gpu_editor_action(WexoWindowSession& window, const std::string& acti
   if (action.rfind(kEditOriginal, 0) != 0) return;
   // The text names a link of the Links list; a path given here is never opened.
   const std::string id = action.substr(kEditOriginal.size());
-  if (const WexoLinkItem* item = window.palettes().svg_links_vm()->item(id)) window.palettes().svg_links_vm()->editOriginal(item->link);
+  if (const WexoLinkItem* item = window.palettes().svg_links_vm()->item(id))
+    window.palettes().svg_links_vm()->editOriginal(item->link);
 }
 
 namespace gpu_write_back {

@@ -60,7 +60,8 @@ void WexoHistoryVM::refresh() {
     return;
   }
   if (sourceIndex() > static_cast<std::int64_t>(labels.size())) sourceIndex.set(0);
-  const std::string name = controller->document().xdoc() ? controller->document().xdoc()->displayName() : std::string("Untitled");
+  const std::string name =
+      controller->document().xdoc() ? controller->document().xdoc()->displayName() : std::string("Untitled");
   std::vector<WexoHistoryRow> next = buildRows(name, labels, cursor);
   if (next != rows()) rows.set(std::move(next));
   if (currentIndex() != cursor) currentIndex.set(cursor);

@@ -232,8 +232,8 @@ void WexoLayerRoads::rasterizeVectorDocument() {
       WexoErrorWindow::report("Rasterize: there is no artwork to rasterize.");
       return;
     }
-    const std::optional<skiabridge::WexoSkiaExport::Bytes> png =
-        skiabridge::WexoSkiaExport::pngDataForSVG(svgscene::strip_guides_layer(*svg), 72, self->document().vector_base_dir());
+    const std::optional<skiabridge::WexoSkiaExport::Bytes> png = skiabridge::WexoSkiaExport::pngDataForSVG(
+        svgscene::strip_guides_layer(*svg), 72, self->document().vector_base_dir());
     if (!png || png->empty()) {
       WexoErrorWindow::report("Rasterize: could not render this document.");
       return;
@@ -250,13 +250,14 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   using LayerCan = std::function<bool(skiabridge::RasterSession&)>;
   const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = raster(w)) (c->roads().layer_roads().layerCommands().*command)();
-                   },
-                   [raster, can](const auto&, QWidget* w) {
-                     WexoWindowSession* c = raster(w);
-                     return c && c->raster().divuz_model()->smartObjects().pendingPlacedSmartObject() == 0 &&
-                            (!can || can(*c->raster().divuz_model()));
-                   }};
+                                if (WexoWindowSession* c = raster(w))
+                                  (c->roads().layer_roads().layerCommands().*command)();
+                              },
+                              [raster, can](const auto&, QWidget* w) {
+                                WexoWindowSession* c = raster(w);
+                                return c && c->raster().divuz_model()->smartObjects().pendingPlacedSmartObject() == 0 &&
+                                       (!can || can(*c->raster().divuz_model()));
+                              }};
   };
   const LayerCan layered_mode = [](skiabridge::RasterSession& m) {
     return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
@@ -269,11 +270,13 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
   t["x_layer_background_toggle"] = layer_row(&WexoLayerMenuCommands::toggleBackground, active_layered);
   t["x_layer_via_copy"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoWindowSession* c = raster(w)) c->roads().layer_roads().layerCommands().layerViaCopy(false);
+                             if (WexoWindowSession* c = raster(w))
+                               c->roads().layer_roads().layerCommands().layerViaCopy(false);
                            },
                            layer_row(nullptr, active_layered).validate};
   t["x_layer_via_cut"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoWindowSession* c = raster(w)) c->roads().layer_roads().layerCommands().layerViaCopy(true);
+                            if (WexoWindowSession* c = raster(w))
+                              c->roads().layer_roads().layerCommands().layerViaCopy(true);
                           },
                           layer_row(nullptr, active_layered).validate};
   t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
@@ -288,12 +291,14 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   });
   t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoWindowSession* c = raster(w))
-                                 c->roads().layer_roads().layerCommands().showLayerProperties(c->raster().divuz_model()->layers().activeLayerId());
+                                 c->roads().layer_roads().layerCommands().showLayerProperties(
+                                     c->raster().divuz_model()->layers().activeLayerId());
                              },
                              layer_row(nullptr, active).validate};
   t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoWindowSession* c = raster(w))
-                               c->roads().layer_roads().layerCommands().showBlendingOptions(c->raster().divuz_model()->layers().activeLayerId());
+                               c->roads().layer_roads().layerCommands().showBlendingOptions(
+                                   c->raster().divuz_model()->layers().activeLayerId());
                            },
                            layer_row(nullptr, active).validate};
   // Layer Style, its clipboard and the two mask submenus; the rows' gates
@@ -301,8 +306,8 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                           if (WexoWindowSession* c = raster(w))
                             c->roads().layer_roads().layerStyleCommands().showLayerStyle(
-                                c->raster().divuz_model()->layers().activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
-                                false);
+                                c->raster().divuz_model()->layers().activeLayerId(),
+                                WexoLayerStyleDialogView::Section::dropShadow, false);
                         },
                         layer_row(nullptr, active).validate};
   for (const auto& [action, command] :
@@ -316,12 +321,12 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
                  layer_row(nullptr, active).validate};
   }
   t["x_layer_mask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                          if (WexoWindowSession* c = raster(w)) c->roads().layer_roads().layerMaskCommands().layerMask(item.row_id);
+                          if (WexoWindowSession* c = raster(w))
+                            c->roads().layer_roads().layerMaskCommands().layerMask(item.row_id);
                         },
                         layer_row(nullptr, active).validate};
   t["x_layer_vmask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                           if (WexoWindowSession* c = raster(w))
-                             c->roads().layer_roads().layerMaskCommands().vectorMask(item.row_id);
+    if (WexoWindowSession* c = raster(w)) c->roads().layer_roads().layerMaskCommands().vectorMask(item.row_id);
                          },
                          layer_row(nullptr, active).validate};
   t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
@@ -354,12 +359,14 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
   t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                          if (WexoWindowSession* c = raster(w))
-                                           c->roads().layer_roads().smartObjectEditor().beginEditing(c->raster().divuz_model()->layers().activeLayerId());
+                                           c->roads().layer_roads().smartObjectEditor().beginEditing(
+                                               c->raster().divuz_model()->layers().activeLayerId());
                                        },
                                        layer_row(nullptr, smart_object).validate};
   t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                   if (WexoWindowSession* c = raster(w))
-                                    c->roads().layer_roads().smartObjectEditor().reveal(c->raster().divuz_model()->layers().activeLayerId());
+                                    c->roads().layer_roads().smartObjectEditor().reveal(
+                                        c->raster().divuz_model()->layers().activeLayerId());
                                 },
                                 layer_row(nullptr, [smart_object](skiabridge::RasterSession& m) {
                                   return smart_object(m) &&

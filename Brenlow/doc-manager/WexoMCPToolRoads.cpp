@@ -134,7 +134,8 @@ WexoMCPWindow window_of(WexoWindowSession& m) {
     return m.roads().raster_command_roads().defineBrushCommand().defineBrush(name);
   };
   window.documentFolder = [&m] {
-    return m.document().xdoc() && !m.document().xdoc()->fileURL().empty() ? m.document().xdoc()->fileURL().parent_path() : std::filesystem::path();
+    return m.document().xdoc() && !m.document().xdoc()->fileURL().empty() ? m.document().xdoc()->fileURL().parent_path()
+                                                                          : std::filesystem::path();
   };
   window.brushDiameter = [] { return WexoToolOptionsModel::shared().brushDiameter(); };
   window.autoWhiteBalance = [&m] { return m.roads().raster_command_roads().adjustCommands().autoWhiteBalance(); };
@@ -183,9 +184,11 @@ WexoMCPChannelSources sources_of(WexoWindowSession& m) {
 WexoMCPMergeRoad merge_road_of(WexoWindowSession& m) {
   WexoMCPMergeRoad road;
   road.candidates = [&m] { return m.roads().raster_command_roads().channelCommands().mergeCandidates(); };
-  road.merge = [&m](const WexoMergeChannelsValues& values, const std::vector<WexoChannelCommands::OpenDocument>& candidates,
-                    std::int64_t rows, std::int64_t cols, double dpi, std::vector<const void*>* closing) {
-    return m.roads().raster_command_roads().channelCommands().mergeChannels(values, candidates, rows, cols, dpi, closing);
+  road.merge = [&m](const WexoMergeChannelsValues& values,
+                    const std::vector<WexoChannelCommands::OpenDocument>& candidates, std::int64_t rows,
+                    std::int64_t cols, double dpi, std::vector<const void*>* closing) {
+    return m.roads().raster_command_roads().channelCommands().mergeChannels(values, candidates, rows, cols, dpi,
+                                                                            closing);
   };
   return road;
 }

@@ -79,7 +79,8 @@ void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, boo
   const auto [w, h] = engine.masterDocumentSize();
   if (w > 0 && h > 0) manager_.palettes().svg_bottom_panel_sui_vm()->svg_canvas_size.set(WexoSize{w, h});
   if (given.empty() || force_colour_mode) {
-    engine.native_model->masterSetColorMode(manager_.document().document_color_mode() == WexoColorMode::rgb ? "rgb" : "cmyk");
+    engine.native_model->masterSetColorMode(manager_.document().document_color_mode() == WexoColorMode::rgb ? "rgb"
+                                                                                                            : "cmyk");
   }
   const bool document_has_text = manager_.document().xdoc() && !manager_.document().xdoc()->svg_string.empty();
   manager_.document().set_native_boot_svg(document_has_text ? std::nullopt : std::optional<std::string>(text));
@@ -106,8 +107,9 @@ bool WexoMasterSeeding::seed_from_pending_pdf(std::function<void()> then) {
   manager_.document().pending_pdf().data.reset();
   const std::int64_t preset = manager_.document().pending_pdf().page;
   manager_.document().pending_pdf().page = 1;
-  const std::int32_t page = pdfImportPageNumber(
-      pdf, static_cast<std::int32_t>(std::clamp<std::int64_t>(preset, INT32_MIN, INT32_MAX)), manager_.document().current_vc());
+  const std::int32_t page =
+      pdfImportPageNumber(pdf, static_cast<std::int32_t>(std::clamp<std::int64_t>(preset, INT32_MIN, INT32_MAX)),
+                          manager_.document().current_vc());
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoPDFVectorImporter::importPage(pdf, page, [weak, pdf, page, then](std::optional<std::string> svg) mutable {
     std::shared_ptr<WexoDocManager> self = weak.lock();

@@ -19,7 +19,8 @@
 namespace brenlow {
 
 bool WexoMatchFontRoad::canRun() const {
-  return manager_.has_raster_document() && manager_.raster().divuz_model() && manager_.raster().divuz_model()->hasDocument();
+  return manager_.has_raster_document() && manager_.raster().divuz_model() &&
+         manager_.raster().divuz_model()->hasDocument();
 }
 
 WexoMatchFontDialogView* WexoMatchFontRoad::run() {

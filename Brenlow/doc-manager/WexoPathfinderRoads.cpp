@@ -9,7 +9,8 @@
 namespace brenlow {
 
 WexoSkiaEngine* WexoPathfinderRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 std::optional<WexoPathfinderOperandCounts> WexoPathfinderRoads::askOperands() const {

@@ -89,7 +89,8 @@ void WexoPathsVM::set_active_path(const std::string& pathId) {
   skiabridge::RasterSession* m = model();
   if (!m) return;
   m->pathsJob().setActivePathId(pathId);
-  if (controller && controller->document().main_skia_view()) controller->document().main_skia_view()->canvas().rasterPaths().divuzActivePathDidChange();
+  if (controller && controller->document().main_skia_view())
+    controller->document().main_skia_view()->canvas().rasterPaths().divuzActivePathDidChange();
 }
 
 void WexoPathsVM::changed() {
@@ -343,8 +344,9 @@ void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
     if (!(width > 0)) width = 13;
   }
   std::string error;
-  if (!m->pathsJob().strokePath(row.pathId, width, hex_to_rgb_default_black(controller->palettes().svg_info_panel_sui_vm()->fillHex()),
-                     &error)) {
+  if (!m->pathsJob().strokePath(row.pathId, width,
+                                hex_to_rgb_default_black(controller->palettes().svg_info_panel_sui_vm()->fillHex()),
+                                &error)) {
     report_path_refusal("Stroke Path", error, "the operation was refused");
   }
   changed();

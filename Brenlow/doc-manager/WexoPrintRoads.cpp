@@ -347,7 +347,8 @@ int WexoPrintRoads::runPageSetup(WexoPrintInfo& info) {
   const QMarginsF margins(r.x, info.paperHeight - r.maxY(), info.paperWidth - r.maxX(), r.y);
   printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Point));
   printer.setPageOrientation(info.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  QWidget* parent = manager_.dialogs().aux_dialog() ? manager_.dialogs().aux_dialog()->window() : QApplication::activeWindow();
+  QWidget* parent =
+      manager_.dialogs().aux_dialog() ? manager_.dialogs().aux_dialog()->window() : QApplication::activeWindow();
   QPageSetupDialog panel(&printer, parent);
   if (panel.exec() != QDialog::Accepted) return 0;
   const QPageLayout layout = printer.pageLayout();
@@ -408,22 +409,24 @@ WexoMenuRowCommands WexoPrintRoads::menuCommands() {
   t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                            if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().printDocument();
                          },
-                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; },
-                         nullptr,
+                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }, nullptr,
                          [](QWidget* w) {
                            WexoWindowSession* c = document_controller(w);
                            return c && c->has_raster_document();
                          }};
-  t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().pageLayout();
-                         },
-                         [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
+  t["runPageLayout:"] = {
+      [](WexoMenuBuilder&, const auto&, QWidget* w) {
+        if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().pageLayout();
+      },
+      [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
   t["x_halftone_screen"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().showHalftoneScreens();
+                              if (WexoWindowSession* c = document_controller(w))
+                                c->roads().print_roads().showHalftoneScreens();
                             },
                             has_controller};
   t["x_transfer_functions"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().showTransferFunctions();
+                                 if (WexoWindowSession* c = document_controller(w))
+                                   c->roads().print_roads().showTransferFunctions();
                                },
                                has_controller};
   return t;

@@ -99,7 +99,8 @@ bool WexoQuickSaveRoad::folderUsable(const std::filesystem::path& folder) {
 
 std::optional<std::filesystem::path> WexoQuickSaveRoad::defaultFolder() const {
   if (auto fixed = resolve_quick_save_folder(kQuickSaveFixedFolder)) return fixed;
-  if (manager_.document().xdoc() && !manager_.document().xdoc()->fileURL().empty()) return manager_.document().xdoc()->fileURL().parent_path();
+  if (manager_.document().xdoc() && !manager_.document().xdoc()->fileURL().empty())
+    return manager_.document().xdoc()->fileURL().parent_path();
   if (pictures_folder) return pictures_folder();
   return std::nullopt;
 }

@@ -59,7 +59,8 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
   }
   menu->clear();
   QPointer<QMainWindow> target(window);
-  const auto items = WexoModeCommands::channelMenuItems(controller->raster().divuz_model()->channelsAndMasks().channels());
+  const auto items =
+      WexoModeCommands::channelMenuItems(controller->raster().divuz_model()->channelsAndMasks().channels());
   for (const WexoModeCommands::ChannelMenuItem& channel : items) {
     if (channel.separatorBefore) menu->addSeparator();
     QAction* row = menu->addAction(menu_text(channel.title));
@@ -68,7 +69,8 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
     row->setChecked(channel.checked);
     const std::int64_t number = channel.row;
     QObject::connect(row, &QAction::triggered, row, [target, number] {
-      if (WexoWindowSession* c = target ? document_controller(target) : nullptr) c->roads().raster_command_roads().modeCommands().selectChannel(number);
+      if (WexoWindowSession* c = target ? document_controller(target) : nullptr)
+        c->roads().raster_command_roads().modeCommands().selectChannel(number);
     });
   }
   if (items.empty()) add_placeholder();
@@ -80,19 +82,23 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   WexoMenuRowCommands t;
   const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
   t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().flipImage(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().raster_command_roads().imageGeometry().flipImage(item.row_id);
                         },
                         has_controller};
   t["x_image_rotate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().rotateImage(item.row_id);
+                            if (WexoWindowSession* c = document_controller(w))
+                              c->roads().raster_command_roads().imageGeometry().rotateImage(item.row_id);
                           },
                           has_controller};
   t["x_image_effect:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().showImageEffect(item.row_id);
+                            if (WexoWindowSession* c = document_controller(w))
+                              c->roads().raster_command_roads().imageGeometry().showImageEffect(item.row_id);
                           },
                           has_controller};
   t["x_layer_transform:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                               if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().transformLayer(item.row_id);
+                               if (WexoWindowSession* c = document_controller(w))
+                                 c->roads().raster_command_roads().imageGeometry().transformLayer(item.row_id);
                              },
                              has_controller};
   const auto profiles_ready = [](const auto&, QWidget* w) {
@@ -110,7 +116,8 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                },
                                profiles_ready};
   t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().showImageSize();
+                         if (WexoWindowSession* c = document_controller(w))
+                           c->roads().raster_command_roads().imageGeometry().showImageSize();
                        },
                        has_controller};
   const auto optics_ready = [](const auto&, QWidget* w) {
@@ -128,8 +135,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                             return c && c->has_raster_document();
                           }};
   t["x_optics_straighten"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoWindowSession* c = document_controller(w))
-                                  c->roads().raster_command_roads().opticsCommands().straighten();
+    if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().opticsCommands().straighten();
                               },
                               [](const auto&, QWidget* w) {
                                 WexoWindowSession* c = document_controller(w);
@@ -146,13 +152,15 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                },
                                optics_ready};
   t["x_canvas_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().showCanvasSize();
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().raster_command_roads().imageGeometry().showCanvasSize();
                         },
                         has_controller};
   // Image ▸ Trap and Mode ▸ Split and Merge Channels; the rows' gates say
   // which documents they apply to.
   t["x_trap"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().channelCommands().showTrap();
+                   if (WexoWindowSession* c = document_controller(w))
+                     c->roads().raster_command_roads().channelCommands().showTrap();
                  },
                  [](const auto&, QWidget* w) {
                    WexoWindowSession* c = document_controller(w);
@@ -167,9 +175,11 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                              [](const auto&, QWidget* w) {
                                WexoWindowSession* c = document_controller(w);
                                return c && c->has_raster_document() &&
-                                      !c->roads().raster_command_roads()
+                                      !c->roads()
+                                           .raster_command_roads()
                                            .channelCommands()
-                                           .collectCalculationSources(c->raster().divuz_model()->rows(), c->raster().divuz_model()->cols())
+                                           .collectCalculationSources(c->raster().divuz_model()->rows(),
+                                                                      c->raster().divuz_model()->cols())
                                            .second.empty();
                              }};
   t["x_apply_image"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
@@ -181,14 +191,17 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                           if (!c || !c->has_raster_document()) return false;
                           skiabridge::RasterSession& m = *c->raster().divuz_model();
                           return m.mode() != 0 && m.mode() != 2 &&
-                                 (m.channelsAndMasks().activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
-                                 !c->roads().raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
+                                 (m.channelsAndMasks().activePaintTarget() != 0 ||
+                                  m.activePixelLayerIdOrError(nullptr) != 0) &&
+                                 !c->roads()
+                                      .raster_command_roads()
+                                      .channelCommands()
+                                      .collectApplyImageSources(m.rows(), m.cols())
                                       .second.empty();
                         }};
   // Mode ▸ New and Delete Channel; the rows' gates say when they apply.
   t["x_channel_new"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w))
-                            c->roads().raster_command_roads().channelCommands().newChannel();
+    if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().channelCommands().newChannel();
                         },
                         [](const auto&, QWidget* w) {
                           WexoWindowSession* c = document_controller(w);
@@ -223,15 +236,18 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                    c->roads().raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
                           }};
   t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().imageGeometry().cropToSelection();
+                         if (WexoWindowSession* c = document_controller(w))
+                           c->roads().raster_command_roads().imageGeometry().cropToSelection();
                        },
                        has_controller};
   t["x_mode_set:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                        if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().modeCommands().setModeRow(item.row_id);
+                        if (WexoWindowSession* c = document_controller(w))
+                          c->roads().raster_command_roads().modeCommands().setModeRow(item.row_id);
                       },
                       has_controller};
   t["x_color_table:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().modeCommands().colorTableCommand(item.row_id);
+                           if (WexoWindowSession* c = document_controller(w))
+                             c->roads().raster_command_roads().modeCommands().colorTableCommand(item.row_id);
                          },
                          [](const WexoMenuBarItem& item, QWidget* w) {
                            WexoWindowSession* c = document_controller(w);
@@ -240,11 +256,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                    !WexoModeCommands::colorTableNameForRow(item.row_id).empty());
                          }};
   t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().showSeparationSetup();
+                               if (WexoWindowSession* c = document_controller(w))
+                                 c->roads().raster_command_roads().showSeparationSetup();
                              },
                              has_controller};
   t["x_mode_depth:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().modeCommands().setDepthRow(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().raster_command_roads().modeCommands().setDepthRow(item.row_id);
                         },
                         has_controller};
   // The Select menu and the raster clipboard of the Edit menu.
@@ -254,9 +272,10 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   };
   const auto select_command = [raster](void (WexoSelectCommands::*command)()) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = raster(w)) (c->roads().raster_command_roads().selectCommands().*command)();
-                   },
-                   [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
+                                if (WexoWindowSession* c = raster(w))
+                                  (c->roads().raster_command_roads().selectCommands().*command)();
+                              },
+                              [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
   };
   t["x_select_all"] = select_command(&WexoSelectCommands::selectAll);
   t["x_select_none"] = select_command(&WexoSelectCommands::deselect);
@@ -277,7 +296,8 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   t["x_select_quick_mask"] = select_command(&WexoSelectCommands::toggleQuickMask);
   t["x_toggle_hide_edges"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                 if (WexoWindowSession* c = raster(w))
-                                  c->raster().divuz_model()->selection().setSelectionHidden(!c->raster().divuz_model()->selection().selectionHidden());
+                                  c->raster().divuz_model()->selection().setSelectionHidden(
+                                      !c->raster().divuz_model()->selection().selectionHidden());
                               },
                               [raster](const auto&, QWidget* w) {
                                 WexoWindowSession* c = raster(w);
@@ -302,12 +322,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   // Fill, Stroke, Clear, Define Pattern and Defringe of raster windows.
   const auto fill_command = [raster](void (WexoFillCommands::*command)(), auto can) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = raster(w)) (c->roads().raster_command_roads().fillCommands().*command)();
-                   },
-                   [raster, can](const auto& item, QWidget* w) {
-                     WexoWindowSession* c = raster(w);
-                     return c && can(item, *c->raster().divuz_model());
-                   }};
+                                if (WexoWindowSession* c = raster(w))
+                                  (c->roads().raster_command_roads().fillCommands().*command)();
+                              },
+                              [raster, can](const auto& item, QWidget* w) {
+                                WexoWindowSession* c = raster(w);
+                                return c && can(item, *c->raster().divuz_model());
+                              }};
   };
   const auto any_raster = [](const auto&, skiabridge::RasterSession&) { return true; };
   const auto selected = [](const auto&, skiabridge::RasterSession& m) { return m.selection().hasSelection(); };
@@ -323,9 +344,12 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                             WexoWindowSession* c = raster(w);
                             if (!c) return;
                             // HSL Curves is a palette, not a dialog.
-                            if (item.row_id == "hsl-curves") c->palettes().toggle_palette("HSL Curves");
-                            else if (item.row_id == "color-wheels") c->palettes().show_color_wheels(false);
-                            else c->roads().raster_command_roads().adjustCommands().dispatch(item.row_id);
+                            if (item.row_id == "hsl-curves")
+                              c->palettes().toggle_palette("HSL Curves");
+                            else if (item.row_id == "color-wheels")
+                              c->palettes().show_color_wheels(false);
+                            else
+                              c->roads().raster_command_roads().adjustCommands().dispatch(item.row_id);
                           },
                           [raster](const WexoMenuBarItem& item, QWidget* w) {
                             return raster(w) != nullptr &&
@@ -338,9 +362,12 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
       [raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
         WexoWindowSession* c = raster(w);
         if (!c) return;
-        if (item.row_id == "adj-hsl-curves") c->palettes().new_hsl_curves_layer();
-        else if (item.row_id == "adj-color-wheels") c->palettes().show_color_wheels(true);
-        else c->roads().raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
+        if (item.row_id == "adj-hsl-curves")
+          c->palettes().new_hsl_curves_layer();
+        else if (item.row_id == "adj-color-wheels")
+          c->palettes().show_color_wheels(true);
+        else
+          c->roads().raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
       },
       [raster](const WexoMenuBarItem& item, QWidget* w) {
         WexoWindowSession* c = raster(w);
@@ -351,23 +378,25 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   t["x_layer_content_options:"] = {
       [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
         if (WexoWindowSession* c = raster(w))
-          c->roads().raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->raster().divuz_model()->layers().activeLayerId());
+          c->roads().raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(
+              c->raster().divuz_model()->layers().activeLayerId());
       },
       [raster](const WexoMenuBarItem&, QWidget* w) {
         WexoWindowSession* c = raster(w);
-        return c && WexoAdjustmentLayerCommands::opensLayer(*c->raster().divuz_model(), c->raster().divuz_model()->layers().activeLayerId());
+        return c && WexoAdjustmentLayerCommands::opensLayer(*c->raster().divuz_model(),
+                                                            c->raster().divuz_model()->layers().activeLayerId());
       }};
   // Image ▸ Invert … Arbitrary Map: the rows whose dialogs are built.
   t["x_image_map:"] = t["x_image_adjust:"];
   // Image ▸ Histogram… and the welcome window's card; the row's gate says
   // which documents it reads.
   t["x_histogram"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                        if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().adjustCommands().showHistogram();
+                        if (WexoWindowSession* c = raster(w))
+                          c->roads().raster_command_roads().adjustCommands().showHistogram();
                       },
                       [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
   t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoWindowSession* c = raster(w))
-                               c->roads().raster_command_roads().fillCommands().showDefinePatternDialog();
+    if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().fillCommands().showDefinePatternDialog();
                            },
                            [raster](const auto&, QWidget* w) {
                              WexoWindowSession* c = raster(w);
@@ -386,7 +415,8 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                with_selection_raster};
   // A vector window's Define Brush is the vector brushes store's.
   t["x_define_brush"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().defineBrushCommand().defineBrush();
+                           if (WexoWindowSession* c = raster(w))
+                             c->roads().raster_command_roads().defineBrushCommand().defineBrush();
                          },
                          with_selection_raster, nullptr, [raster](QWidget* w) { return raster(w) != nullptr; }};
   t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {

@@ -397,8 +397,9 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   };
   hooks.hasUnsavedChanges = [](const void* key) {
     Document* document = open_document_of(key);
-    return document && (document->isDocumentEdited() ||
-                        (document->doc_gui && document->session()->raster().divuz_model() && document->session()->raster().divuz_model()->isDirty()));
+    return document &&
+           (document->isDocumentEdited() || (document->doc_gui && document->session()->raster().divuz_model() &&
+                                             document->session()->raster().divuz_model()->isDirty()));
   };
   hooks.close = [](const void* key) {
     if (Document* document = open_document_of(key)) document->close();

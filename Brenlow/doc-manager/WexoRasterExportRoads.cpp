@@ -63,8 +63,9 @@ bool renamed_over_a_file(WexoWindowSession& manager, const std::filesystem::path
                          const std::filesystem::path& written) {
   std::error_code ec;
   if (chosen == written || !std::filesystem::exists(written, ec)) return false;
-  manager.dialogs().present_error("\u201C" + written.filename().string() +
-                        "\u201D already exists. Choose the name with its extension in the panel to replace it.");
+  manager.dialogs().present_error(
+      "\u201C" + written.filename().string() +
+      "\u201D already exists. Choose the name with its extension in the panel to replace it.");
   return true;
 }
 
@@ -409,7 +410,8 @@ WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
                  menu_row_always, nullptr, exports};
   }
   t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoWindowSession* c = document_controller(w)) c->roads().raster_export_roads().exportHistorical();
+                                if (WexoWindowSession* c = document_controller(w))
+                                  c->roads().raster_export_roads().exportHistorical();
                               },
                               [](const auto&, QWidget* w) {
                                 WexoWindowSession* c = document_controller(w);

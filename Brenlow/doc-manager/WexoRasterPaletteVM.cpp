@@ -43,7 +43,8 @@ void WexoRasterPaletteVM::refreshNow() {
 
 skiabridge::RasterSession* WexoRasterPaletteVM::model() const {
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
-  if (!controller || !controller->raster().divuz_model() || !controller->raster().divuz_model()->hasDocument()) return nullptr;
+  if (!controller || !controller->raster().divuz_model() || !controller->raster().divuz_model()->hasDocument())
+    return nullptr;
   return controller->raster().divuz_model().get();
 }
 

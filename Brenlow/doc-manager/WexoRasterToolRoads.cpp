@@ -58,10 +58,12 @@ void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, ski
   canvas.rtToolboxColours = [weak](std::uint32_t* foreground, std::uint32_t* background) {
     auto self = weak.lock();
     if (foreground) {
-      *foreground = hex_to_rgb_default_black(self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get()) : "");
+      *foreground =
+          hex_to_rgb_default_black(self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get()) : "");
     }
     if (background) {
-      *background = hex_to_rgb_default_white(self ? std::string(self->palettes().svg_info_panel_sui_vm()->strokeHex.get()) : "");
+      *background =
+          hex_to_rgb_default_white(self ? std::string(self->palettes().svg_info_panel_sui_vm()->strokeHex.get()) : "");
     }
   };
   // The eyedropper's pick becomes the toolbox foreground, or with Option the background.

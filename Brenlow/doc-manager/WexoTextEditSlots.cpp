@@ -82,7 +82,8 @@ void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, ski
   const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
   // The paint controls of a vector window address this family from now on.
   const auto show_paint_family = [](WexoWindowSession& window, const std::string& family) {
-    if (window.has_vector_document() && !window.has_raster_document()) window.vector().native_engine().setPaintFamily(family);
+    if (window.has_vector_document() && !window.has_raster_document())
+      window.vector().native_engine().setPaintFamily(family);
   };
   canvas.onNativeTextEditBegin = [weak, log, show_paint_family](const std::string& nid, std::int64_t caret) {
     log("[textedit] began nid=" + nid + " caret=" + std::to_string(caret));
@@ -123,7 +124,7 @@ void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, ski
       const auto fill = style.find("fill");
       if (fill == style.end() || fill->second.empty()) return;
       self->tools().set_selection_paint(fill->second == svgscene::kMixedValue ? std::string("mixed") : fill->second,
-                                std::nullopt);
+                                        std::nullopt);
     });
   };
   canvas.onNativeRequestSelectTool = [weak] {

@@ -148,8 +148,9 @@ std::string WexoTransformVM::title() const {
     default: break;
   }
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
-  return controller && controller->raster().divuz_model() && controller->raster().divuz_model()->hasDocument() ? "Nothing to transform"
-                                                                                         : "No document";
+  return controller && controller->raster().divuz_model() && controller->raster().divuz_model()->hasDocument()
+             ? "Nothing to transform"
+             : "No document";
 }
 
 std::string WexoTransformVM::statusHelp() const {

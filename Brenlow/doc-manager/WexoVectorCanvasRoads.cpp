@@ -211,10 +211,12 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& we
     if (auto self = vector_window(weak)) self->vector().native_engine().js_create_shape_nid_a(kind, x, y, w, h);
   };
   canvas.onNativeCreatePolygon = [weak](double cx, double cy, double r, double rotation) {
-    if (auto self = vector_window(weak)) self->vector().native_engine().js_create_polygon_nid_a("polygon", cx, cy, r, rotation);
+    if (auto self = vector_window(weak))
+      self->vector().native_engine().js_create_polygon_nid_a("polygon", cx, cy, r, rotation);
   };
   canvas.onNativeCreateStar = [weak](double cx, double cy, double r, double rotation) {
-    if (auto self = vector_window(weak)) self->vector().native_engine().js_create_polygon_nid_a("star", cx, cy, r, rotation);
+    if (auto self = vector_window(weak))
+      self->vector().native_engine().js_create_polygon_nid_a("star", cx, cy, r, rotation);
   };
   canvas.onNativeCreatePath = [weak](const std::string& d, bool select) {
     if (auto self = vector_window(weak)) self->vector().native_engine().js_create_path_a(d, select);
@@ -226,7 +228,7 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& we
     if (auto self = vector_window(weak)) self->vector().native_engine().js_erase_stroke_a(points);
   };
   canvas.onNativePencilStroke = [weak](const std::vector<std::pair<double, double>>& points,
-                                      const std::vector<double>& times, double zoom) {
+                                       const std::vector<double>& times, double zoom) {
     if (auto self = vector_window(weak)) self->vector().native_engine().js_pencil_stroke_a(points, times, zoom);
   };
   canvas.onBrushWidth = [weak](bool spray) {

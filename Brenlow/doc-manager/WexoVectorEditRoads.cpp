@@ -18,7 +18,8 @@
 namespace brenlow {
 
 WexoSkiaEngine* WexoVectorEditRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorEditRoads::applies() const { return engine() != nullptr; }

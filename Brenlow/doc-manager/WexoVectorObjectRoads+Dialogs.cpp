@@ -145,9 +145,8 @@ void WexoVectorObjectRoads::openRasterize() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoRasterizeDialogWidget(closer(box), [weak, box](double ppi, bool white) {
     if (auto manager = weak.lock())
-      manager->roads().vector_object_roads().later([ppi, white](WexoVectorObjectRoads&, WexoSkiaEngine& e) {
-        e.js_rasterize_selection_a(white, ppi);
-      });
+      manager->roads().vector_object_roads().later(
+          [ppi, white](WexoVectorObjectRoads&, WexoSkiaEngine& e) { e.js_rasterize_selection_a(white, ppi); });
     box->closeDialog();
   });
   present(box, view, "Rasterize");
@@ -233,9 +232,9 @@ void WexoVectorObjectRoads::runObjectMosaic(const WexoObjectMosaicValues& values
   if (master.hasMaster()) {
     const std::vector<std::string> selection = master.masterSelectionNids();
     if (!selection.empty())
-      made = master.effects().objectMosaic(selection, values.tilesWide, values.tilesHigh, values.spacingX,
-                                           values.spacingY, values.grayscale, values.deleteRaster,
-                                           manager_.document().document_folder());
+      made =
+          master.effects().objectMosaic(selection, values.tilesWide, values.tilesHigh, values.spacingX, values.spacingY,
+                                        values.grayscale, values.deleteRaster, manager_.document().document_folder());
   }
   if (made.empty()) {
     refuse(kMosaicNothing);

@@ -49,7 +49,8 @@ bool is_boolean_op(std::string_view op) {
 }  // namespace
 
 WexoSkiaEngine* WexoVectorObjectRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorObjectRoads::hasSelection() const {

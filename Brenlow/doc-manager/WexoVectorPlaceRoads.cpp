@@ -97,7 +97,8 @@ std::optional<WexoVectorPlaceRoads::LinkedImage> WexoVectorPlaceRoads::linkedIma
 }
 
 WexoSkiaEngine* WexoVectorPlaceRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorPlaceRoads::applies() const { return engine() != nullptr; }
@@ -121,19 +122,20 @@ void WexoVectorPlaceRoads::runPanel(bool withSVG) {
                          QObject::tr("All files (*)")});
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
-  WexoPaletteHost::shared().runFilePanel(panel, manager_.document().current_vc().data(), [weak, controller, withSVG](int result) {
-    if (!weak) return;
-    const QStringList files = weak->selectedFiles();
-    weak->deleteLater();
-    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
-    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
-    const std::filesystem::path file(files.front().toStdString());
-    if (withSVG) {
-      manager->roads().vector_place_roads().placeChosenFile(file);
-    } else {
-      manager->roads().vector_place_roads().placeLinkedImage(file, std::nullopt);
-    }
-  });
+  WexoPaletteHost::shared().runFilePanel(panel, manager_.document().current_vc().data(),
+                                         [weak, controller, withSVG](int result) {
+                                           if (!weak) return;
+                                           const QStringList files = weak->selectedFiles();
+                                           weak->deleteLater();
+                                           const std::shared_ptr<WexoWindowSession> manager = controller.lock();
+                                           if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
+                                           const std::filesystem::path file(files.front().toStdString());
+                                           if (withSVG) {
+                                             manager->roads().vector_place_roads().placeChosenFile(file);
+                                           } else {
+                                             manager->roads().vector_place_roads().placeLinkedImage(file, std::nullopt);
+                                           }
+                                         });
 }
 
 void WexoVectorPlaceRoads::placeChosenFile(const std::filesystem::path& file) {

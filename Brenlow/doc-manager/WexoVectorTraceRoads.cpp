@@ -89,7 +89,8 @@ std::optional<std::string> trace_image_data_url(const std::filesystem::path& fil
 }
 
 WexoSkiaEngine* WexoVectorTraceRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorTraceRoads::imageSelected() const {
@@ -139,7 +140,8 @@ void WexoVectorTraceRoads::run_selection_trace(const TraceValues& values) {
   const std::vector<std::string> made =
       trace.traceSelectedImage(selection, trace_request_of(values), manager_.document().document_folder());
   if (made.empty()) {
-    manager_.dialogs().present_error(trace_failure_text(utilities::localized("Convert to Vector"), trace.lastFailure()));
+    manager_.dialogs().present_error(
+        trace_failure_text(utilities::localized("Convert to Vector"), trace.lastFailure()));
     return;
   }
   e->mirrorMasterToPage(made);
@@ -156,14 +158,15 @@ void WexoVectorTraceRoads::runTraceImagePanel() {
   panel->setNameFilters({QObject::tr("Images (%1)").arg(QString::fromLatin1(kTracePictures))});
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
-  WexoPaletteHost::shared().runFilePanel(panel, manager_.document().current_vc().data(), [weak, controller](int result) {
-    if (!weak) return;
-    const QStringList files = weak->selectedFiles();
-    weak->deleteLater();
-    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
-    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
-    WexoVectorTraceRoads(*manager).show_trace_image_dialog(std::filesystem::path(files.front().toStdString()));
-  });
+  WexoPaletteHost::shared().runFilePanel(
+      panel, manager_.document().current_vc().data(), [weak, controller](int result) {
+        if (!weak) return;
+        const QStringList files = weak->selectedFiles();
+        weak->deleteLater();
+        const std::shared_ptr<WexoWindowSession> manager = controller.lock();
+        if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
+        WexoVectorTraceRoads(*manager).show_trace_image_dialog(std::filesystem::path(files.front().toStdString()));
+      });
 }
 
 void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& file) {

@@ -45,7 +45,8 @@ WexoLastFilter::DropShadow shadow_of(const WexoDropShadowModel& model) {
 }
 
 void clear_recolor(WexoWindowSession& manager) {
-  if (manager.document().main_skia_view()) skiabridge::WexoCanvasRecolorPreview(manager.document().main_skia_view()->canvas()).clearRecolorPreview();
+  if (manager.document().main_skia_view())
+    skiabridge::WexoCanvasRecolorPreview(manager.document().main_skia_view()->canvas()).clearRecolorPreview();
 }
 
 }  // namespace
@@ -113,9 +114,9 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
       });
   // The close button leaves no preview behind either.
   manager_.dialogs().present_aux_dialog(new WexoAdjustColorsDialogView(model),
-                              utilities::localized(saturateOnly ? "Saturate" : "Adjust Colors"), [weak] {
-                                if (auto m = weak.lock()) clear_recolor(*m);
-                              });
+                                        utilities::localized(saturateOnly ? "Saturate" : "Adjust Colors"), [weak] {
+                                          if (auto m = weak.lock()) clear_recolor(*m);
+                                        });
 }
 
 void WexoVectorTransformRoads::openImageEffects() {
@@ -133,9 +134,9 @@ void WexoVectorTransformRoads::openImageEffects() {
         engine.js_set_image_filter_a(settings);
       });
   };
-  manager_.dialogs().present_aux_dialog(
-      new WexoImageEffectsDialogView(model, close, [apply] { apply(true); }, [apply] { apply(false); }),
-      utilities::localized("Image Effects"));
+  manager_.dialogs().present_aux_dialog(new WexoImageEffectsDialogView(
+                                            model, close, [apply] { apply(true); }, [apply] { apply(false); }),
+                                        utilities::localized("Image Effects"));
 }
 
 void WexoVectorTransformRoads::openDropShadow() {
@@ -168,9 +169,9 @@ void WexoVectorTransformRoads::openDropShadow() {
     };
     m->tools().color_picker().present(std::move(request));
   };
-  manager_.dialogs().present_aux_dialog(
-      new WexoDropShadowDialogView(model, pick, close, [apply] { apply(true); }, [apply] { apply(false); }),
-      utilities::localized("Drop Shadow"));
+  manager_.dialogs().present_aux_dialog(new WexoDropShadowDialogView(
+                                            model, pick, close, [apply] { apply(true); }, [apply] { apply(false); }),
+                                        utilities::localized("Drop Shadow"));
 }
 
 }  // namespace brenlow

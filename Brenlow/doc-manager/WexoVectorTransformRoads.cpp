@@ -144,7 +144,8 @@ void WexoVectorTransformRoads::openMove() {
         }
       },
       std::move(road));
-  auto* view = new WexoMoveDialogView(dialog, manager_.view().settings().units.empty() ? "pt" : manager_.view().settings().units);
+  auto* view = new WexoMoveDialogView(
+      dialog, manager_.view().settings().units.empty() ? "pt" : manager_.view().settings().units);
   manager_.dialogs().present_aux_dialog(view, utilities::localized("Move"), [dialog] { dialog->disappeared(); });
 }
 
@@ -167,7 +168,7 @@ void WexoVectorTransformRoads::apply_move(double horizontal, double vertical, bo
   // The page's own record for its Transform Again; without a page this only
   // reports the dead path.
   manager_.view().evaluateJS("window.wexo_last_transform={kind:'move',dx:" + page_call::number(horizontal) +
-                      ",dy:" + page_call::number(vertical) + "}");
+                             ",dy:" + page_call::number(vertical) + "}");
 }
 
 // ---- Transform ----
@@ -203,7 +204,7 @@ void WexoVectorTransformRoads::open_transform_dialog(const std::string& kind) {
       push_scale_strokes, defaults);
   if (kind == "scale") push_scale_strokes(dialog->scaleStrokes());
   manager_.dialogs().present_aux_dialog(new WexoTransformPreviewDialogView(dialog), utilities::localized("Transform"),
-                              [dialog] { dialog->disappeared(); });
+                                        [dialog] { dialog->disappeared(); });
 }
 
 void WexoVectorTransformRoads::preview_transform(const std::optional<nlohmann::json>& params, std::int64_t anchor) {

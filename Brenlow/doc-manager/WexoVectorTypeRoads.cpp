@@ -68,7 +68,8 @@ bool is_frame_action(std::string_view action) {
 }  // namespace
 
 WexoSkiaEngine* WexoVectorTypeRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorTypeRoads::editingText() const {

@@ -53,8 +53,8 @@ class WexoWindowView {
   virtual void add_guide(const std::string& axis, double coordinate) = 0;
   virtual void open_shape_or_guide_dialog(const std::string& kind, double x, double y) = 0;
   virtual void open_shape_or_guide_dialog(const std::string& kind, double x, double y, bool option_held) = 0;
-  virtual void create_shape_from_dialog(const std::string& kind, const std::map<std::string, double>& values,
-                                        double x, double y) = 0;
+  virtual void create_shape_from_dialog(const std::string& kind, const std::map<std::string, double>& values, double x,
+                                        double y) = 0;
   virtual void evaluateJS(const std::string& script) = 0;
   virtual void update_measurement(const std::map<std::string, double>& values) = 0;
 

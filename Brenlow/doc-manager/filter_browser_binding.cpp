@@ -73,7 +73,8 @@ WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoWi
   };
   b.can_apply = [weak] {
     auto self = weak.lock();
-    return self && self->raster().divuz_model() && self->raster().divuz_model()->hasDocument() && document_takes_filters(*self);
+    return self && self->raster().divuz_model() && self->raster().divuz_model()->hasDocument() &&
+           document_takes_filters(*self);
   };
   b.palette_visible = [] {
     WexoPaletteHost* manager = WexoPaletteHost::current();

@@ -24,12 +24,14 @@ std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<We
 
 std::uint32_t foreground_rgb_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  return hex_to_rgb_default_black(self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get()) : std::string());
+  return hex_to_rgb_default_black(self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get())
+                                       : std::string());
 }
 
 std::uint32_t background_rgb_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  return hex_to_rgb_default_white(self ? std::string(self->palettes().svg_info_panel_sui_vm()->strokeHex.get()) : std::string());
+  return hex_to_rgb_default_white(self ? std::string(self->palettes().svg_info_panel_sui_vm()->strokeHex.get())
+                                       : std::string());
 }
 
 std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoWindowSession>& weak) {

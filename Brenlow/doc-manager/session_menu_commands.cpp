@@ -26,7 +26,8 @@ bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
 // path can take back anchors when the history is empty.
 skiabridge::WexoSkiaView* vector_canvas(QWidget* window) {
   WexoWindowSession* controller = document_controller(window);
-  if (!controller || !controller->document().main_skia_view() || !controller->roads().vector_edit_roads().applies()) return nullptr;
+  if (!controller || !controller->document().main_skia_view() || !controller->roads().vector_edit_roads().applies())
+    return nullptr;
   return &controller->document().main_skia_view()->canvas();
 }
 
@@ -40,7 +41,8 @@ bool history_row_enabled(QWidget* window, bool redo) {
 
 void zoom_by(QWidget* window, double factor) {
   if (WexoWindowSession* controller = document_controller(window)) {
-    controller->set_zoom_percent(static_cast<float>(std::clamp(controller->view().current_zoom() * factor, 1.0, 6400.0)));
+    controller->set_zoom_percent(
+        static_cast<float>(std::clamp(controller->view().current_zoom() * factor, 1.0, 6400.0)));
   }
 }
 
@@ -57,7 +59,8 @@ std::optional<wexo_tool> menu_tool(const WexoMenuBarItem& item, QWidget* window)
 bool typing_text(QWidget* window) {
   WexoWindowSession* controller = document_controller(window);
   if (sharedTextEditState().is_text_editing()) return true;
-  if (controller && controller->document().main_skia_view() && canvas_edits_text_in_place(&controller->document().main_skia_view()->canvas()))
+  if (controller && controller->document().main_skia_view() &&
+      canvas_edits_text_in_place(&controller->document().main_skia_view()->canvas()))
     return true;
   return is_editing_text(window);
 }
@@ -69,11 +72,13 @@ WexoMenuRowCommands session_menu_commands() {
   const auto always = menu_row_always;
   t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
-                             if (c && c->document().main_skia_view()) c->document().main_skia_view()->canvas().rasterHost().divuzBeginFreeTransform();
+                             if (c && c->document().main_skia_view())
+                               c->document().main_skia_view()->canvas().rasterHost().divuzBeginFreeTransform();
                            },
                            [](const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
-                             return c && c->document().main_skia_view() && c->document().main_skia_view()->canvas().rasterHost().divuzCanBeginFreeTransform();
+                             return c && c->document().main_skia_view() &&
+                                    c->document().main_skia_view()->canvas().rasterHost().divuzCanBeginFreeTransform();
                            }};
   // Locks or unlocks the guides of every open window at once.
   t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },

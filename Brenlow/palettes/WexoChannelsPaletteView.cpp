@@ -109,7 +109,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   QObject::connect(depth, &QAction::triggered, &menu, [bound] {
     if (auto c = bound.lock(); c && c->has_raster_document())
       c->roads().raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
-                                                                 Qt::AltModifier);
+                                                                         Qt::AltModifier);
   });
   QAction* duplicate = menu.addAction("Duplicate Channel");
   QAction* remove = menu.addAction("Delete Channel");
@@ -140,8 +140,9 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
 void WexoChannelsPaletteView::rebuild() {
   WexoChannelsVM& vm = WexoChannelsVM::shared();
   std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
-  skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument() ? doc->raster().divuz_model().get()
-                                                                                           : nullptr;
+  skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
+                                     ? doc->raster().divuz_model().get()
+                                     : nullptr;
   if (m && (!thumbs_ || !thumbs_->serves(doc->raster().divuz_model()))) {
     thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->raster().divuz_model());
     list_->setModel(thumbs_);

@@ -125,8 +125,11 @@ WexoDivuzColorsPaletteView::WexoDivuzColorsPaletteView(std::shared_ptr<WexoWindo
     : QWidget(parent),
       doc_(std::move(doc)),
       face_(
-          std::move(vm), [this] { return doc_ ? static_cast<int>(doc_->document().doc_state_memo().current().mode) : 3; },
-          [this] { return doc_ && doc_->raster().divuz_model() ? doc_->raster().divuz_model()->modeName() : std::string(); }) {
+          std::move(vm),
+          [this] { return doc_ ? static_cast<int>(doc_->document().doc_state_memo().current().mode) : 3; },
+          [this] {
+            return doc_ && doc_->raster().divuz_model() ? doc_->raster().divuz_model()->modeName() : std::string();
+          }) {
   setObjectName("wexo.colors.raster");
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);

@@ -195,7 +195,8 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   d.editAdjustmentForLayer = [this](std::uint64_t id) {
     WexoDivuzLayersVM* vm = layers();
     std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
-    if (doc && doc->raster().divuz_model()) doc->roads().raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(id);
+    if (doc && doc->raster().divuz_model())
+      doc->roads().raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(id);
   };
   list_->setDelegate(std::move(d));
   list_->applyRowSizeClass(utilities::CRPrefUIObj::shared().settings().layers_row_size_value());
@@ -213,8 +214,8 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   row_menu_ = new QMenu(this);
   std::shared_ptr<WexoWindowSession> doc = vm->boundDoc();
   const skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
-                                            ? doc->raster().divuz_model().get()
-                                            : nullptr;
+                                           ? doc->raster().divuz_model().get()
+                                           : nullptr;
   std::weak_ptr<WexoWindowSession> weak = doc;
   std::weak_ptr<WexoWindowSession> front = activeDoc();
   const bool several = vm->selectedRows(id, true).size() > 1;
@@ -290,7 +291,7 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   row_menu_->addSeparator();
   add("New Depth Map\u2026", m != nullptr, on_clicked([](WexoWindowSession& c) {
         c.roads().raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
-                                                                  Qt::AltModifier);
+                                                                          Qt::AltModifier);
       }));
   row_menu_->addSeparator();
   QMenu* labels = row_menu_->addMenu("Label Color");
@@ -345,10 +346,9 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
   std::weak_ptr<WexoWindowSession> weak = vm ? vm->doc : std::weak_ptr<WexoWindowSession>();
   const std::uint64_t id = active ? active->layerId : 0;
-  QObject::connect(effects_menu_->addAction("Blending Options\u2026"), &QAction::triggered, effects_menu_,
-                   [weak, id] {
-                     if (auto c = weak.lock(); c && id != 0) c->roads().layer_roads().layerCommands().showBlendingOptions(id);
-                   });
+  QObject::connect(effects_menu_->addAction("Blending Options\u2026"), &QAction::triggered, effects_menu_, [weak, id] {
+    if (auto c = weak.lock(); c && id != 0) c->roads().layer_roads().layerCommands().showBlendingOptions(id);
+  });
   effects_menu_->addSeparator();
   using Section = WexoLayerStyleDialogView::Section;
   static const std::pair<const char*, Section> kSections[] = {
@@ -361,7 +361,8 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
   for (const auto& [title, section] : kSections) {
     const Section chosen = section;
     QObject::connect(effects_menu_->addAction(title), &QAction::triggered, effects_menu_, [weak, id, chosen] {
-      if (auto c = weak.lock(); c && id != 0) c->roads().layer_roads().layerStyleCommands().showLayerStyle(id, chosen, true);
+      if (auto c = weak.lock(); c && id != 0)
+        c->roads().layer_roads().layerStyleCommands().showLayerStyle(id, chosen, true);
     });
   }
   effects_menu_->addSeparator();
@@ -372,7 +373,9 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
   adjustment_menu_->clear();
   std::shared_ptr<WexoWindowSession> window = activeDoc();
   std::weak_ptr<WexoWindowSession> weakWindow = window;
-  const int mode = window && window->raster().divuz_model() && window->raster().divuz_model()->hasDocument() ? window->raster().divuz_model()->mode() : -1;
+  const int mode = window && window->raster().divuz_model() && window->raster().divuz_model()->hasDocument()
+                       ? window->raster().divuz_model()->mode()
+                       : -1;
   // The New Adjustment Layer rows, enabled where their road is built.
   static constexpr std::pair<const char*, const char*> kKinds[] = {
       {"adj-levels", "Levels\u2026"},
@@ -394,9 +397,12 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
     action->setEnabled(hsl || wheels ? mode == 3 : WexoAdjustmentLayerCommands::offersKind(kind, mode));
     QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen, hsl, wheels] {
       if (auto c = weakWindow.lock()) {
-        if (hsl) c->palettes().new_hsl_curves_layer();
-        else if (wheels) c->palettes().show_color_wheels(true);
-        else c->roads().raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
+        if (hsl)
+          c->palettes().new_hsl_curves_layer();
+        else if (wheels)
+          c->palettes().show_color_wheels(true);
+        else
+          c->roads().raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
       }
     });
   }
@@ -432,8 +438,8 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
   std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
   const skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
-                                            ? doc->raster().divuz_model().get()
-                                            : nullptr;
+                                           ? doc->raster().divuz_model().get()
+                                           : nullptr;
   std::weak_ptr<WexoWindowSession> weak = doc;
   std::weak_ptr<WexoWindowSession> front = activeDoc();
   const std::uint64_t id = active ? active->layerId : 0;
@@ -450,7 +456,8 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
     };
   };
   add("New Layer\u2026", true, [front] {
-    if (auto c = front.lock(); c && c->raster().divuz_model()) c->roads().layer_roads().layerCommands().showNewLayerDialog();
+    if (auto c = front.lock(); c && c->raster().divuz_model())
+      c->roads().layer_roads().layerCommands().showNewLayerDialog();
   });
   add("Duplicate Layer", active.has_value(), on_vm(&WexoDivuzLayersVM::duplicateLayer, id));
   add("Duplicate All Layers", vm && !vm->rows().empty(), [weak] {
@@ -468,7 +475,8 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
     if (auto c = weak.lock(); c && id != 0) c->roads().layer_roads().layerCommands().showLayerProperties(id);
   });
   add("Replace Image\u2026", active && vm->isSmartObject(id), [weak, id] {
-    if (auto c = weak.lock(); c && c->raster().divuz_model() && c->raster().divuz_model()->layers().activeLayerId() == id)
+    if (auto c = weak.lock();
+        c && c->raster().divuz_model() && c->raster().divuz_model()->layers().activeLayerId() == id)
       c->roads().layer_roads().layerCommands().replaceContents();
   });
   menu.addSeparator();
@@ -485,7 +493,7 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   add("New Depth Map\u2026", m != nullptr, [weak] {
     if (auto c = weak.lock(); c && c->raster().divuz_model())
       c->roads().raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
-                                                                 Qt::AltModifier);
+                                                                         Qt::AltModifier);
   });
   menu.addSeparator();
   const std::int64_t current = WexoDivuzLayersListView::rowSizeClass();
@@ -506,7 +514,8 @@ void WexoDivuzLayersPaletteView::rebuild() {
   WexoDivuzLayersVM* vm = layers();
   std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
   if (doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()) {
-    if (!thumbs_ || !thumbs_->serves(doc->raster().divuz_model())) thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->raster().divuz_model());
+    if (!thumbs_ || !thumbs_->serves(doc->raster().divuz_model()))
+      thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->raster().divuz_model());
     list_->setModel(thumbs_);
   }
   list_->setRowData(vm ? vm->listRowData() : std::vector<WexoDivuzLayersRowData>{});

@@ -57,7 +57,8 @@ WexoInfoPaletteModel::Window info_window_of(const std::shared_ptr<WexoWindowSess
   };
   w.sample = [weak](std::int64_t x, std::int64_t y) {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    if (!d || !d->raster().divuz_model() || !d->raster().divuz_model()->hasDocument()) return skiabridge::WexoDivuzSample{};
+    if (!d || !d->raster().divuz_model() || !d->raster().divuz_model()->hasDocument())
+      return skiabridge::WexoDivuzSample{};
     return d->raster().divuz_model()->sampling().sampleColorAt(x, y);
   };
   return w;

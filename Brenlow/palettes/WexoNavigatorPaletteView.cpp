@@ -203,11 +203,9 @@ void WexoNavigatorArea::mouseReleaseEvent(QMouseEvent* event) {
 
 WexoNavigatorPaletteView::WexoNavigatorPaletteView(WexoPaletteManager& manager, std::shared_ptr<WexoDocManager> doc,
                                                    QWidget* parent)
-    : QWidget(parent),
-      manager_(manager),
-      doc_(doc),
-      bottom_(doc->palettes().svg_bottom_panel_sui_vm()),
-      thumb_([this] { return window_facts(); }) {
+    : QWidget(parent), manager_(manager), doc_(doc), bottom_(doc->palettes().svg_bottom_panel_sui_vm()), thumb_([this] {
+        return window_facts();
+      }) {
   setObjectName("wexo.navigator");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
@@ -300,7 +298,8 @@ WexoNavigatorThumbnail::Window WexoNavigatorPaletteView::window_facts() const {
     std::shared_ptr<WexoDocManager> doc = weak.lock();
     if (!doc || !doc->raster().divuz_model()) return std::nullopt;
     std::int32_t width = 0, height = 0;
-    std::vector<std::uint8_t> rgba = doc->raster().divuz_model()->printing().compositeRGBAWithMaxDim(max_dim, &width, &height);
+    std::vector<std::uint8_t> rgba =
+        doc->raster().divuz_model()->printing().compositeRGBAWithMaxDim(max_dim, &width, &height);
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return std::nullopt;
     return WexoNavigatorPicture{width, height, std::move(rgba)};
   };
@@ -311,8 +310,8 @@ WexoNavigatorThumbnail::Window WexoNavigatorPaletteView::window_facts() const {
   };
   // Runs on the render queue: it reaches no document, only the text taken here.
   std::shared_ptr<WexoDocManager> doc = doc_.lock();
-  w.render_svg = [base = doc ? doc->document().vector_base_dir() : std::string()](const std::string& svg, double dpi)
-      -> std::optional<WexoNavigatorPicture> {
+  w.render_svg = [base = doc ? doc->document().vector_base_dir() : std::string()](
+                     const std::string& svg, double dpi) -> std::optional<WexoNavigatorPicture> {
     std::int32_t width = 0, height = 0;
     std::optional<skiabridge::WexoSkiaExport::Bytes> rgba =
         skiabridge::WexoSkiaExport::rgbaForSVG(svgscene::strip_guides_layer(svg), dpi, &width, &height, base);

@@ -99,7 +99,8 @@ bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocM
   std::shared_ptr<WexoDocManager> front = frontDocumentManager(excluding);
   if (!front || front == activeDoc()) return false;
   setActiveDoc(front);
-  if (front->document().xdoc() && front->document().xdoc()->windowController()) front->document().xdoc()->windowController()->synchronizeWindowTitleWithDocumentName();
+  if (front->document().xdoc() && front->document().xdoc()->windowController())
+    front->document().xdoc()->windowController()->synchronizeWindowTitleWithDocumentName();
   front->document().undo_position().refreshTitles();
   return true;
 }
@@ -111,7 +112,8 @@ void WexoPaletteManager::handKeyboardToDocument() {
   QWidget* window = doc->document().current_vc()->window();
   WexoAppActivation::activate(window);
   wexo_note_window_activated(window);
-  if (skiabridge::WexoSkiaViewWidget* canvas = doc->document().main_skia_view(); canvas && canvas->window() && !canvas->hasFocus()) {
+  if (skiabridge::WexoSkiaViewWidget* canvas = doc->document().main_skia_view();
+      canvas && canvas->window() && !canvas->hasFocus()) {
     canvas->setFocus(Qt::OtherFocusReason);
   }
 }

@@ -393,7 +393,8 @@ void WexoPaletteManager::resetAllPalettes(QWidget* window) {
 
 std::vector<WexoPaletteManager::WexoPaletteRef> WexoPaletteManager::allPalettes() {
   QWidget* document = nullptr;
-  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->document().current_vc()) document = doc->document().current_vc()->window();
+  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->document().current_vc())
+    document = doc->document().current_vc()->window();
   if (!document) document = wexo_main_window();
   QPointer<QWidget> reference(document);
   std::vector<WexoPaletteRef> refs;

@@ -84,7 +84,9 @@ void install_active_document_source() {
   // The brush service defines brushes from the active window's document.
   WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::RasterSession* {
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
-    return doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument() ? doc->raster().divuz_model().get() : nullptr;
+    return doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
+               ? doc->raster().divuz_model().get()
+               : nullptr;
   });
   WexoDivuzBrushesStore::shared().beep = [] { QApplication::beep(); };
   set_active_document_source([manager]() -> std::optional<WexoActiveDocumentFacts> {
@@ -523,7 +525,8 @@ bool WexoPaletteManager::isAnyFilePanelVisible() {
 
 QWidget* WexoPaletteManager::documentWindow(QWidget* fallback) const {
   QWidget* window = nullptr;
-  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->document().current_vc()) window = doc->document().current_vc()->window();
+  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->document().current_vc())
+    window = doc->document().current_vc()->window();
   if (!window) window = fallback;
   if (!window) window = wexo_main_window();
   if (!window || is_palette(window) || is_file_panel(window)) return nullptr;

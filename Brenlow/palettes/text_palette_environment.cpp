@@ -40,7 +40,8 @@ WexoTextPaletteEnvironment textPaletteEnvironment(WexoPaletteManager& manager) {
   WexoTextPaletteEnvironment env;
   WexoPaletteManager* m = &manager;
   env.panel = [m]() -> std::shared_ptr<SVGInfoPanelVM> {
-    if (std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc())) return doc->palettes().svg_info_panel_sui_vm();
+    if (std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc()))
+      return doc->palettes().svg_info_panel_sui_vm();
     // The placeholder lives as long as the manager: held without ownership.
     return std::shared_ptr<SVGInfoPanelVM>(std::shared_ptr<void>(), &m->infoPanelVM());
   };

@@ -212,7 +212,8 @@ class MenuRowsRun : public ::testing::Test {
       }
     }
     settle();
-    if (controller.dialogs().aux_dialog() && !controller.dialogs().aux_dialog()->didClose()) controller.dialogs().close_aux_dialog();
+    if (controller.dialogs().aux_dialog() && !controller.dialogs().aux_dialog()->didClose())
+      controller.dialogs().close_aux_dialog();
   }
 
   // Puts the document back as it was opened: every step undone, Quick Mask off.

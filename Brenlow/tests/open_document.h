@@ -48,7 +48,8 @@ inline void answer_save_panels(std::vector<WexoSavePanelRequest>& requests, std:
 // A vector window's swatch load ends with a quiet write of the document's
 // links: tests that compare the saved text wait for it first.
 inline bool swatches_settled(const WexoDocManager& window) {
-  return window.has_raster_document() || !window.palettes().svg_swatches_vm() || window.palettes().svg_swatches_vm()->load_completed();
+  return window.has_raster_document() || !window.palettes().svg_swatches_vm() ||
+         window.palettes().svg_swatches_vm()->load_completed();
 }
 
 // Waits until the opened window has booted and read its swatches; null when

@@ -40,16 +40,19 @@ std::optional<nlohmann::json> WexoGradientWindowLink::readMesh(std::string_view 
 }
 
 void WexoGradientWindowLink::setGradient(const nlohmann::json& payload) {
-  if (auto w = window_.lock(); w && w->vector().skia_engine()) w->vector().skia_engine()->js_set_gradient_fill_a(payload);
+  if (auto w = window_.lock(); w && w->vector().skia_engine())
+    w->vector().skia_engine()->js_set_gradient_fill_a(payload);
 }
 
 void WexoGradientWindowLink::applyMesh(const nlohmann::json& payload) {
-  if (auto w = window_.lock(); w && w->vector().skia_engine()) w->vector().skia_engine()->js_apply_mesh_gradient_a(payload);
+  if (auto w = window_.lock(); w && w->vector().skia_engine())
+    w->vector().skia_engine()->js_apply_mesh_gradient_a(payload);
 }
 
 bool WexoGradientWindowLink::setMeshCorner(int row, int col, std::string_view colour, std::string_view target) {
   auto w = window_.lock();
-  return w && w->vector().skia_engine() && w->vector().skia_engine()->js_set_mesh_corner_color_a(row, col, colour, target);
+  return w && w->vector().skia_engine() &&
+         w->vector().skia_engine()->js_set_mesh_corner_color_a(row, col, colour, target);
 }
 
 void WexoGradientWindowLink::setPreview(const nlohmann::json& payload) {
@@ -66,8 +69,8 @@ bool WexoGradientWindowLink::applyRasterGradient(const nlohmann::json& stops, bo
                                                  std::string* error) {
   auto w = window_.lock();
   if (!w || !w->raster().divuz_model()) return false;
-  return w->raster().divuz_model()->channelsAndMasks().applyPaletteGradientStops(stops, radial, angle, opacity, dither, reverse,
-                                                                      midpoint, transparency, error);
+  return w->raster().divuz_model()->channelsAndMasks().applyPaletteGradientStops(
+      stops, radial, angle, opacity, dither, reverse, midpoint, transparency, error);
 }
 
 void WexoGradientWindowLink::rasterDocumentDidChange() {

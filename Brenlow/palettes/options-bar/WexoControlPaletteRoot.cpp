@@ -35,7 +35,8 @@ WexoControlPaletteRoot::WexoControlPaletteRoot(WexoPaletteManager& manager, QWid
 WexoControlPaletteRoot::~WexoControlPaletteRoot() {
   *alive_ = false;
   if (WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
-  if (std::shared_ptr<WexoWindowSession> doc = watched_doc_.lock()) doc->palettes().svg_tool_sui_vm()->remove_observer(tool_observer_);
+  if (std::shared_ptr<WexoWindowSession> doc = watched_doc_.lock())
+    doc->palettes().svg_tool_sui_vm()->remove_observer(tool_observer_);
 }
 
 bool WexoControlPaletteRoot::showsOptionsBar() const { return stack_->currentWidget() == bar_; }
@@ -44,7 +45,8 @@ void WexoControlPaletteRoot::update_soon() { update_soon_.request(); }
 
 void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoWindowSession>& doc) {
   if (watched_doc_.lock() == doc) return;
-  if (std::shared_ptr<WexoWindowSession> old = watched_doc_.lock()) old->palettes().svg_tool_sui_vm()->remove_observer(tool_observer_);
+  if (std::shared_ptr<WexoWindowSession> old = watched_doc_.lock())
+    old->palettes().svg_tool_sui_vm()->remove_observer(tool_observer_);
   watched_doc_ = doc;
   tool_observer_ = 0;
   if (!doc) return;

@@ -179,7 +179,8 @@ std::vector<std::string> WexoOptionsTypeRowView::collection() const {
   std::vector<std::string> names;
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   if (!doc || !doc->palettes().svg_info_panel_sui_vm()) return names;
-  for (const SVGFont& font : doc->palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts) names.push_back(font.font_name);
+  for (const SVGFont& font : doc->palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts)
+    names.push_back(font.font_name);
   return names;
 }
 
@@ -301,7 +302,8 @@ void WexoOptionsTypeRowView::build() {
   apply_control_size(character_, WexoControlSize::small);
   QObject::connect(character_, &QPushButton::clicked, this, [this] {
     std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-    manager_.showPalette("Character", doc && doc->document().current_vc() ? doc->document().current_vc()->window() : nullptr);
+    manager_.showPalette("Character",
+                         doc && doc->document().current_vc() ? doc->document().current_vc()->window() : nullptr);
   });
   row->addWidget(character_, 0, Qt::AlignVCenter);
   show_state();

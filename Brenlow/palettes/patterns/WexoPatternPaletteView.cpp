@@ -346,7 +346,7 @@ void WexoPatternPaletteView::applyImagePattern(bool force) {
     const double w = vm_.imageTileWidth(), h = vm_.imageTileHeight();
     doc->roads().raster_command_roads().fillCommands().fillWithPatternTile(
         [model = &vm_, alive = std::weak_ptr<bool>(alive_)](std::int64_t width,
-                                                           std::int64_t height) -> std::optional<std::string> {
+                                                            std::int64_t height) -> std::optional<std::string> {
           if (!alive.lock()) return std::nullopt;
           return model->imageTileRGBA(width, height);
         },
@@ -386,10 +386,10 @@ void WexoPatternPaletteView::applyPattern(bool force) {
     return;
   }
   if (!doc->vector().skia_engine()) return;
-  platform::main_queue_post([engine = std::weak_ptr<WexoSkiaEngine>(doc->vector().skia_engine()),
-                             request = vm_.vectorRequest(target_)] {
-    if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
-  });
+  platform::main_queue_post(
+      [engine = std::weak_ptr<WexoSkiaEngine>(doc->vector().skia_engine()), request = vm_.vectorRequest(target_)] {
+        if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
+      });
 }
 
 void WexoPatternPaletteView::pickColour(bool background) {

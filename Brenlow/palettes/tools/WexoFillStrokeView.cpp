@@ -50,7 +50,8 @@ WexoFillStrokeProxy::RasterColours proxy_raster_colours(WexoPaletteManager& mana
             if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->tools().swapColors();
           },
           [&manager] {
-            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->tools().defaultColors();
+            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc()))
+              doc->tools().defaultColors();
           }};
 }
 

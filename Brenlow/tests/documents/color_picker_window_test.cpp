@@ -215,7 +215,8 @@ TEST_F(ColorPickerWindow, the_proxy_opens_the_picker_once_per_double_click_and_n
 
 TEST_F(ColorPickerWindow, on_a_raster_document_ok_sets_the_background_and_cancel_changes_nothing) {
   std::string error;
-  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error))
+      << error;
   controller_->tools().bind_panel_models();
   SVGInfoPanelVM& paint = *controller_->palettes().svg_info_panel_sui_vm();
   paint.fillHex.set("#000000");

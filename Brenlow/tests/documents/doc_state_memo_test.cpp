@@ -41,7 +41,8 @@ TEST_F(DocStateMemo, the_facts_are_those_of_the_windows_document) {
   } cases[] = {{1, photodoc::Mode::Grayscale}, {3, photodoc::Mode::RGB}, {4, photodoc::Mode::CMYK}};
   for (const Case& c : cases) {
     std::string error;
-    ASSERT_TRUE(controller_->raster().divuz_model()->files().newDocumentWithWidth(30, 20, 150, c.mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().divuz_model()->files().newDocumentWithWidth(30, 20, 150, c.mode, 0, 0, &error))
+        << error;
     const WexoDocState state = memo().build();
     EXPECT_TRUE(state.isDivuz) << c.mode;
     EXPECT_EQ(state.mode, c.expected) << c.mode;
@@ -59,7 +60,8 @@ TEST_F(DocStateMemo, the_facts_are_those_of_the_windows_document) {
 
 TEST_F(DocStateMemo, one_memo_per_input_event_until_forgotten) {
   std::string error;
-  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error))
+      << error;
   photodoc::DivuzDocument& doc = *controller_->raster().divuz_model()->divuzDocument();
   EXPECT_EQ(memo().current().dpi, 72) << "outside an event the facts are read afresh";
   doc.dpi = 96;

@@ -70,7 +70,10 @@ class EditedMark : public ::testing::Test {
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
     run_events_until(
-        [&] { return document->doc_gui->document().boot().editor_data_loaded && document->doc_gui->document().main_skia_view()->canvas().isDivuzDocument(); },
+        [&] {
+          return document->doc_gui->document().boot().editor_data_loaded &&
+                 document->doc_gui->document().main_skia_view()->canvas().isDivuzDocument();
+        },
         20s);
     run_events_for(50ms);
     return document;
@@ -99,7 +102,9 @@ struct Step {
 
 const Step kSteps[] = {
     {"Image Size",
-     [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->geometry().resampleToRows(20, 30, 1, 72, e); }},
+     [](WexoDocManager& w, std::string* e) {
+       return w.raster().divuz_model()->geometry().resampleToRows(20, 30, 1, 72, e);
+     }},
     {"Image Size from its dialog",
      [](WexoDocManager& w, std::string*) {
        WexoImageSizeValues values;
@@ -126,12 +131,16 @@ const Step kSteps[] = {
        }
        return w.raster().divuz_model()->cols() == 120;
      }},
-    {"Image Size (resolution)", [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->geometry().setResolution(300, e); }},
-    {"Crop",
-     [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->geometry().cropToRect(5, 5, 20, 10, 0xFFFFFF, e); }},
-    {"Filter", [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->filters().applyFilter("solarize", {}, e); }},
+    {"Image Size (resolution)",
+     [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->geometry().setResolution(300, e); }},
+    {"Crop", [](WexoDocManager& w,
+                std::string* e) { return w.raster().divuz_model()->geometry().cropToRect(5, 5, 20, 10, 0xFFFFFF, e); }},
+    {"Filter", [](WexoDocManager& w,
+                  std::string* e) { return w.raster().divuz_model()->filters().applyFilter("solarize", {}, e); }},
     {"New Layer",
-     [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->layers().newLayer("Layer 1", "normal", 255, e) != 0; }},
+     [](WexoDocManager& w, std::string* e) {
+       return w.raster().divuz_model()->layers().newLayer("Layer 1", "normal", 255, e) != 0;
+     }},
 };
 
 TEST_F(EditedMark, a_step_undone_back_to_the_opened_state_leaves_the_document_clean) {

@@ -57,7 +57,8 @@ TEST_F(FilterRoads, raster_tools_and_filter_facts_follow_the_windows_document) {
   } cases[] = {{1, photodoc::Mode::Grayscale}, {3, photodoc::Mode::RGB}, {5, photodoc::Mode::Lab}};
   for (const Case& c : cases) {
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(6, 6, 72, c.mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(6, 6, 72, c.mode, 0, 0, &error))
+        << error;
     const WexoFilterRun::DocState state = roads().filterDocState();
     EXPECT_TRUE(state.isDivuz) << c.mode;
     EXPECT_EQ(state.mode, c.expected) << c.mode;
@@ -106,7 +107,9 @@ std::string last_debug_line() {
 
 TEST_F(FilterRoads, the_warp_dialogs_open_resizable_with_their_own_undo_and_commit_with_their_log_lines) {
   std::string error;
-  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
+  ASSERT_TRUE(
+      controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error))
+      << error;
   const std::string layer = controller_->raster().divuz_model()->activeLayerName();
   struct Case {
     bool smart;

@@ -247,7 +247,8 @@ TEST_F(GPUWindow, a_swatch_dropped_on_the_second_canvas_paints_its_object_as_one
   run_events_for(50ms);
   WexoGPUWindowController* gpu = controller_->dialogs().gpu_window();
   ASSERT_NE(gpu, nullptr);
-  const WexoSwatch swatch = controller_->palettes().svg_swatches_vm()->addSwatch("Drop Blue", "#0000FF", false, std::nullopt);
+  const WexoSwatch swatch =
+      controller_->palettes().svg_swatches_vm()->addSwatch("Drop Blue", "#0000FF", false, std::nullopt);
   run_events_for(20ms);
   skiabridge::WexoSkiaView& second = gpu->skiaView();
   second.setFitZoom(1);
@@ -349,7 +350,8 @@ TEST_F(GPUWindow, after_edits_in_both_windows_each_frame_draws_the_saved_file_as
   ASSERT_TRUE(controller_->vector().skia_model()->masterNudgeSelection(nids, 5, 0));
   run_events_for(30ms);
   // The second window paints it with a dropped swatch.
-  const WexoSwatch swatch = controller_->palettes().svg_swatches_vm()->addSwatch("Frame Blue", "#0000FF", false, std::nullopt);
+  const WexoSwatch swatch =
+      controller_->palettes().svg_swatches_vm()->addSwatch("Frame Blue", "#0000FF", false, std::nullopt);
   run_events_for(20ms);
   second.setFitZoom(1);
   second.renderNow();

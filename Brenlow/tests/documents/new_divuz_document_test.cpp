@@ -102,7 +102,8 @@ TEST_F(NewDivuzDocument, a_guide_dragged_onto_the_image_is_one_history_step) {
   platform::drain_main_queue();
   EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Create Guide");
-  EXPECT_NE(controller_->raster().divuz_model()->divuzDocument()->paths_svg.find("wexo_guides_layer"), std::string::npos);
+  EXPECT_NE(controller_->raster().divuz_model()->divuzDocument()->paths_svg.find("wexo_guides_layer"),
+            std::string::npos);
 }
 
 TEST_F(NewDivuzDocument, the_last_settings_fill_in_what_is_missing) {

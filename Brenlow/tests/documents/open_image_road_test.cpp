@@ -79,8 +79,9 @@ class OpenImageRoad : public ::testing::Test {
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
     skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->document().main_skia_view();
-    run_events_until([&] { return document->doc_gui->document().boot().editor_data_loaded && canvas->canvas().isDivuzDocument(); },
-                     20s);
+    run_events_until(
+        [&] { return document->doc_gui->document().boot().editor_data_loaded && canvas->canvas().isDivuzDocument(); },
+        20s);
     run_events_for(50ms);
     return document;
   }
@@ -333,7 +334,8 @@ TEST_F(OpenImageRoad, every_caller_opens_a_file_the_same_way) {
     }
 
     // The photo debug switch opens it into the same canvas, as the same document.
-    const std::shared_ptr<skiabridge::WexoSkiaView>& canvas = document->doc_gui->document().main_skia_view()->canvasPtr();
+    const std::shared_ptr<skiabridge::WexoSkiaView>& canvas =
+        document->doc_gui->document().main_skia_view()->canvasPtr();
     std::string error;
     ASSERT_TRUE(skiabridge::WexoDivuzDebug::showImageAtPath(path.string(), canvas, &error)) << f.name << ": " << error;
     const photodoc::DivuzDocument* shown = canvas->divuzDocument();

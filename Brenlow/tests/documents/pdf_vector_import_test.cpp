@@ -509,7 +509,8 @@ TEST_F(PDFImportWindow, hostile_files_end_in_the_alert_with_the_editor_alive_and
     // Still a working window.
     document->doc_gui->vector().native_engine().js_create_line_nid_a(10, 10, 90, 90);
     run_events_for(50ms);
-    EXPECT_NE(document->doc_gui->vector().skia_model()->serializeMaster().value_or("").find("<line"), std::string::npos) << c.name;
+    EXPECT_NE(document->doc_gui->vector().skia_model()->serializeMaster().value_or("").find("<line"), std::string::npos)
+        << c.name;
   }
 }
 

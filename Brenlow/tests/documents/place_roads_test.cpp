@@ -33,7 +33,9 @@ class PlaceRoads : public ::testing::Test {
     skiabridge::SelectionJob::setGeneralPasteboard(board_);
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
   }
   void TearDown() override {
     controller_.reset();

@@ -106,7 +106,8 @@ class PrintRoads : public ::testing::Test {
   }
   void make_raster_document(int mode = 3) {
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, mode, 0, 0x3366CC, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, mode, 0, 0x3366CC, &error))
         << error;
   }
   static bool have(std::initializer_list<const char*> programs) {
@@ -348,7 +349,8 @@ TEST_F(PrintRoads, without_a_printer_the_dialog_says_so_and_saves_the_page_as_pd
   EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(written, sent[0]) << "the printed page, saved";
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
-  EXPECT_FALSE(controller_->roads().print_roads().savePrintPDF(controller_->raster().divuz_model(), letter(), dir / "no" / "such" / "a.pdf"));
+  EXPECT_FALSE(controller_->roads().print_roads().savePrintPDF(controller_->raster().divuz_model(), letter(),
+                                                               dir / "no" / "such" / "a.pdf"));
   EXPECT_NE(log.last_entry().find("Print: The PDF file could not be written"), std::string::npos) << log.last_entry();
 }
 
@@ -426,7 +428,8 @@ TEST_F(PrintRoads, a_queue_whose_default_is_a4_is_asked_for_each_pages_own_sheet
     info.imageable = {18, 18, std::min(c.paper_width, c.paper_height) - 36, std::max(c.paper_width, c.paper_height) - 36};
     info.landscape = c.landscape;
     const WexoErrorLog& log = WexoErrorWindow::shared().log();
-    ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info)) << log.last_entry();
+    ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info))
+        << log.last_entry();
     const std::pair<std::string, int> sheet = newest_job_sheet(service.queue());
     EXPECT_EQ(sheet.first, c.media);
     EXPECT_EQ(sheet.second, c.orientation);
@@ -469,7 +472,8 @@ TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped
   WexoPrintInfo info = letter();
   info.printerName = service.queue();
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
-  ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info)) << log.last_entry();
+  ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info))
+      << log.last_entry();
   // The file is complete once it ends in its end-of-file marker.
   const auto complete = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

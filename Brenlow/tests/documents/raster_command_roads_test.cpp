@@ -41,7 +41,8 @@ class RasterCommandRoads : public ::testing::Test {
   }
   void make_raster_document() {
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error))
+        << error;
   }
   WexoRasterCommandRoads& roads() { return controller_->roads().raster_command_roads(); }
 
@@ -58,7 +59,8 @@ TEST_F(RasterCommandRoads, the_frame_holds_the_window_weakly_and_its_preview_end
   EXPECT_TRUE(controller_->document().doc_state_memo().current().isProcessing);
   frame.hooks().previewEnded();
   EXPECT_FALSE(controller_->dialogs().previews().divuz_is_processing);
-  EXPECT_FALSE(controller_->document().doc_state_memo().current().isProcessing) << "the memo of this event was forgotten";
+  EXPECT_FALSE(controller_->document().doc_state_memo().current().isProcessing)
+      << "the memo of this event was forgotten";
   WexoInputEvent::end();
 
   controller_.reset();
@@ -70,7 +72,8 @@ TEST_F(RasterCommandRoads, commands_are_made_once_and_act_only_on_a_document) {
   EXPECT_EQ(&roads().imageGeometry(), &roads().imageGeometry());
   EXPECT_EQ(&roads().selectCommands(), &roads().selectCommands());
   EXPECT_EQ(&roads().modeCommands(), &roads().modeCommands());
-  EXPECT_EQ(&controller_->roads().raster_command_roads().selectCommands(), &roads().selectCommands()) << "the window hands out its job";
+  EXPECT_EQ(&controller_->roads().raster_command_roads().selectCommands(), &roads().selectCommands())
+      << "the window hands out its job";
 
   // The log is capped, so the last entry tells what was reported last.
   const WexoErrorLog& log = WexoErrorWindow::shared().log();

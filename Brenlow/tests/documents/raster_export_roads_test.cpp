@@ -537,7 +537,8 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
   ASSERT_TRUE(reread->files().openTIFFAtPath(target.string(), &error)) << error;
   std::int32_t w = 0;
   std::int32_t h = 0;
-  EXPECT_EQ(reread->printing().compositeRGBAWithMaxDim(64, &w, &h), document->doc_gui->raster().divuz_model()->printing().compositeRGBAWithMaxDim(64, &w, &h));
+  EXPECT_EQ(reread->printing().compositeRGBAWithMaxDim(64, &w, &h),
+            document->doc_gui->raster().divuz_model()->printing().compositeRGBAWithMaxDim(64, &w, &h));
   if (program_on_path("vips")) {
     std::string bands;
     EXPECT_TRUE(run_program_output({"vipsheader", "-f", "bands", target.string()}, &bands, {}, &error)) << error;

@@ -80,7 +80,8 @@ TEST_F(SelectionRefresh, a_flag_pass_runs_once_per_selection_and_undo_position) 
     EXPECT_EQ(job().passes(), s.passes_after) << s.what;
     EXPECT_EQ(engine_->syncs, static_cast<int>(s.passes_after)) << s.what;
   }
-  EXPECT_EQ(&controller_->tools().selection_refresh().availability(), &job().availability()) << "the window hands out its job";
+  EXPECT_EQ(&controller_->tools().selection_refresh().availability(), &job().availability())
+      << "the window hands out its job";
 }
 
 TEST_F(SelectionRefresh, break_link_follows_every_selection_change_and_is_set_only_when_it_differs) {

@@ -74,7 +74,8 @@ TEST_F(UndoPosition, a_raster_window_is_retitled_from_its_history_at_once) {
   auto controller = std::make_shared<WexoDocManager>();
   controller->vector().set_current_skia_engine(engine_);
   std::string error;
-  ASSERT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error))
+      << error;
   set_undo_titles("Undo Brush", "Redo Fill");
   controller->document().undo_position().refreshTitles();
   EXPECT_EQ(undo_title(), "Undo");
@@ -99,7 +100,8 @@ TEST_F(UndoPosition, a_rise_after_the_settling_began_marks_the_document_edited) 
   platform::drain_main_queue();
   EXPECT_TRUE(job.bootWindow().ended());
   EXPECT_TRUE(document.isDocumentEdited());
-  EXPECT_EQ(&document.doc_gui->document().undo_position().bootWindow(), &job.bootWindow()) << "the window hands out its job";
+  EXPECT_EQ(&document.doc_gui->document().undo_position().bootWindow(), &job.bootWindow())
+      << "the window hands out its job";
 }
 
 }  // namespace

@@ -442,9 +442,10 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
     const std::int64_t before = document->doc_gui->vector().skia_model()->undoCursor();
     document->doc_gui->roads().vector_edit_roads().paste();
     if (c.imported) {
-      EXPECT_EQ(document->doc_gui->vector().skia_model()->undoCursor(), before) << "the download does not hold the window";
-      ASSERT_TRUE(run_events_until(
-          [&] { return document->doc_gui->vector().skia_model()->undoCursor() == before + 1; }, 30s));
+      EXPECT_EQ(document->doc_gui->vector().skia_model()->undoCursor(), before)
+          << "the download does not hold the window";
+      ASSERT_TRUE(
+          run_events_until([&] { return document->doc_gui->vector().skia_model()->undoCursor() == before + 1; }, 30s));
       const std::string text = text_of(document);
       EXPECT_NE(text.find("width=\"31\" height=\"11\""), std::string::npos);
       if (std::string(c.path) == "/latin.svg")

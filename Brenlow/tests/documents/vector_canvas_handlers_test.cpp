@@ -424,7 +424,8 @@ TEST_F(VectorCanvasHandlers, an_edit_in_place_keeps_the_shared_text_state_and_en
   ASSERT_NE(raster->canvas(), nullptr);
   raster->tools().select_tool(wexo_tool::tool_paintbrush);
   raster->canvas()->onNativeRequestSelectTool();
-  EXPECT_EQ(raster->palettes().current_tool(), wexo_tool::tool_move_layer) << "a raster window's selection tool is Move";
+  EXPECT_EQ(raster->palettes().current_tool(), wexo_tool::tool_move_layer)
+      << "a raster window's selection tool is Move";
 }
 
 TEST_F(VectorCanvasHandlers, a_refused_text_pencil_stroke_logs_one_warning_cut_to_whole_characters) {

@@ -168,7 +168,8 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
   ASSERT_TRUE(none && selected && text && group && editing && raster && indexed);
   for (Document* document : {selected, text, group, editing}) select_all(document);
   std::string error;
-  ASSERT_TRUE(raster->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(raster->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error))
+      << error;
   ASSERT_TRUE(indexed->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 2, 0, 0, &error))
       << error;
   run_events_for(50ms);
@@ -420,7 +421,8 @@ TEST_F(MenuValidation, help_tools_rows_choose_the_tool_the_window_can_use) {
   Document* raster = open("tools-raster.svg");
   ASSERT_TRUE(vector && raster);
   std::string error;
-  ASSERT_TRUE(raster->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(raster->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error))
+      << error;
   run_events_for(50ms);
 
   QAction* scissors = open_row(vector, {"Help", "Tools", "Scissors"});
@@ -487,10 +489,10 @@ TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
     return item;
   };
   controller.palettes().svg_links_vm()->links.set({link("photo", (dir_ / "photo.png").string(), true, false),
-                                      link("program", (dir_ / "tool.sh").string(), true, false),
-                                      link("entry", (dir_ / "photo.desktop").string(), true, false),
-                                      link("embedded", "", false, false),
-                                      link("gone", (dir_ / "gone.png").string(), true, true)});
+                                                   link("program", (dir_ / "tool.sh").string(), true, false),
+                                                   link("entry", (dir_ / "photo.desktop").string(), true, false),
+                                                   link("embedded", "", false, false),
+                                                   link("gone", (dir_ / "gone.png").string(), true, true)});
   struct Case {
     const char* id;
     bool enabled;

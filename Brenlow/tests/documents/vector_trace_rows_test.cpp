@@ -66,7 +66,9 @@ class VectorTraceRows : public VectorMenuRowsFixture {
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
   static WexoImageTraceDialogView* open_view(WexoDocManager& manager) {
-    if (!manager.dialogs().aux_dialog() || manager.dialogs().aux_dialog()->didClose() || !manager.dialogs().aux_dialog()->window()) return nullptr;
+    if (!manager.dialogs().aux_dialog() || manager.dialogs().aux_dialog()->didClose() ||
+        !manager.dialogs().aux_dialog()->window())
+      return nullptr;
     for (QWidget* child : manager.dialogs().aux_dialog()->window()->findChildren<QWidget*>())
       if (auto* view = dynamic_cast<WexoImageTraceDialogView*>(child)) return view;
     return nullptr;

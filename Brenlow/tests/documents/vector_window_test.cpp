@@ -484,7 +484,8 @@ TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_
 // it, a script's own saveAs writes a copy and does not.
 TEST_F(VectorWindow, scripts_name_the_document_as_its_window_does) {
   const auto script_name = [](Document* document) {
-    const WexoScriptResult r = document->doc_gui->vector().native_engine().js_run_jsx("app.activeDocument.name", std::nullopt);
+    const WexoScriptResult r =
+        document->doc_gui->vector().native_engine().js_run_jsx("app.activeDocument.name", std::nullopt);
     return r.value.value_or("ERROR " + r.error.value_or(""));
   };
   Document* untitled = new_untitled();
@@ -562,7 +563,8 @@ TEST_F(VectorWindow, booting_publishes_the_installed_families_then_their_axes) {
   const std::vector<std::string> installed = skiabridge::installed_font_families();
   auto names = [&] {
     std::vector<std::string> out;
-    for (const SVGFont& font : controller.palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts) out.push_back(font.font_name);
+    for (const SVGFont& font : controller.palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts)
+      out.push_back(font.font_name);
     return out;
   };
   auto has_axes = [&] {

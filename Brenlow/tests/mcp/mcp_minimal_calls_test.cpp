@@ -145,7 +145,8 @@ class MinimalCalls : public ::testing::Test {
   }
   void open_document() {
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(16, 12, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(16, 12, 72, 3, 1, 0xFFFFFF, &error))
         << error;
   }
   std::shared_ptr<WexoDocManager> controller_;

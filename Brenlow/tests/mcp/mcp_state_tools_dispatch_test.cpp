@@ -48,7 +48,8 @@ class StateToolsDispatch : public ::testing::Test {
   }
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(8, 6, 72, mode, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(8, 6, 72, mode, 1, 0xFFFFFF, &error))
         << error;
   }
   json call(const std::string& tool, const json& args = json::object()) {
@@ -158,9 +159,12 @@ TEST_F(StateToolsDispatch, an_action_played_from_outside_runs_on_the_window_afte
   ASSERT_EQ(reply["ok"], true) << reply.dump();
   EXPECT_EQ(reply["started"], true);
   EXPECT_EQ(controller_->raster().divuz_model()->undoCursor(), cursor) << "no step has run when the reply is made";
-  platform::run_main_queue_until([&] { return controller_->raster().divuz_model()->undoCursor() == cursor + 2 &&
-                                              !WexoActionsPlayer::shared().isPlaying(); },
-                                 std::chrono::milliseconds(5000));
+  platform::run_main_queue_until(
+      [&] {
+        return controller_->raster().divuz_model()->undoCursor() == cursor + 2 &&
+               !WexoActionsPlayer::shared().isPlaying();
+      },
+      std::chrono::milliseconds(5000));
   EXPECT_EQ(controller_->raster().divuz_model()->undoCursor(), cursor + 2);
   EXPECT_EQ(controller_->raster().divuz_model()->cols(), 8) << "two quarter turns";
   EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Rotate 90\u00b0 CW");

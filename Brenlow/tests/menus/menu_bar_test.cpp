@@ -84,7 +84,9 @@ class MenuBar : public ::testing::Test {
 
   void make_raster(Document& document, int mode) {
     std::string error;
-    ASSERT_TRUE(document.doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(
+        document.doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error))
+        << error;
   }
 
   void commit_step(Document& document) {
@@ -340,7 +342,9 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
     WexoMenuBuilder::current()->install_menu_bar(&window);
     // A transparent layer, which is no background: All Layers has rows to select.
     std::string error;
-    ASSERT_TRUE(document.doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error)) << error;
+    ASSERT_TRUE(
+        document.doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error))
+        << error;
     auto canvas = std::make_unique<skiabridge::WexoSkiaViewWidget>();
     document.doc_gui->document().set_main_skia_view(canvas.get());
     WexoInputEvent::begin_next();

@@ -70,7 +70,9 @@ class ToolsPaletteView : public PaletteFixture {
   void open(bool raster) {
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
     controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(raster);
     manager_->setActiveDoc(controller_);
     build();

@@ -84,7 +84,8 @@ class CameraRawFilterCommand : public ::testing::Test {
 
   void make_document(int mode) {
     std::string error;
-    ASSERT_TRUE(manager_->raster().ensure_divuz_model().files().newDocumentWithWidth(kWidth, kHeight, 72, mode, 0, 0xFFFFFF, &error))
+    ASSERT_TRUE(manager_->raster().ensure_divuz_model().files().newDocumentWithWidth(kWidth, kHeight, 72, mode, 0,
+                                                                                     0xFFFFFF, &error))
         << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model().activeLayer());
     for (std::size_t k = 0; k < layer->planes.size(); ++k)

@@ -56,7 +56,9 @@ class CanvasNavigation : public ::testing::Test {
     WexoMenuBuilder::current()->build_main_menu();
     document_ = new Document();
     std::string error;
-    ASSERT_TRUE(document_->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error)) << error;
+    ASSERT_TRUE(
+        document_->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error))
+        << error;
     paint_quarters();
     document_->makeWindowControllers();
     document_->showWindows();
@@ -64,7 +66,8 @@ class CanvasNavigation : public ::testing::Test {
     ASSERT_TRUE(window_);
     window_->resize(640, 480);
     QApplication::setActiveWindow(window_);
-    ASSERT_TRUE(run_events_until([&] { return controller().document().boot().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
+    ASSERT_TRUE(run_events_until(
+        [&] { return controller().document().boot().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
     run_events_for(50ms);
   }
   void TearDown() override {
@@ -280,7 +283,8 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
       }
       settle();
       const double scale_before = canvas().navigation().zoomPercent();
-      const std::optional<WexoWorkareaScroll> scroll_before = controller().palettes().svg_bottom_panel_sui_vm()->svg_workarea_scroll();
+      const std::optional<WexoWorkareaScroll> scroll_before =
+          controller().palettes().svg_bottom_panel_sui_vm()->svg_workarea_scroll();
       std::string error;
       ASSERT_TRUE(change.run(*this, &error)) << what << ": " << error;
       settle();
@@ -307,7 +311,8 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
           const WexoSize size = controller().palettes().svg_bottom_panel_sui_vm()->svg_canvas_size();
           EXPECT_EQ(size.width, cols) << now;
           EXPECT_EQ(size.height, rows) << now;
-          const std::optional<WexoWorkareaScroll> scroll = controller().palettes().svg_bottom_panel_sui_vm()->svg_workarea_scroll();
+          const std::optional<WexoWorkareaScroll> scroll =
+              controller().palettes().svg_bottom_panel_sui_vm()->svg_workarea_scroll();
           if (scroll_before && scroll) {
             EXPECT_NEAR(scroll->content_w, scroll_before->content_w, 0.5) << now;
             EXPECT_NEAR(scroll->content_h, scroll_before->content_h, 0.5) << now;

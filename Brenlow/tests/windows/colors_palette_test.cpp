@@ -174,7 +174,8 @@ class RasterColors : public PaletteFixture {
     forget_session_colours();
     controller_ = open_document()->doc_gui;
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     controller_->document().doc_state_memo().forget();
     settle();

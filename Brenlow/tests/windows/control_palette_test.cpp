@@ -101,7 +101,8 @@ class VectorControlPalette : public VectorPaletteFixture {
   // until the text face has read the text.
   void select_text_on_canvas() {
     ASSERT_TRUE(controller().document().main_skia_view());
-    controller().document().main_skia_view()->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
+    controller().document().main_skia_view()->canvas().applySelectionNids(
+        master().visibility().nidsForElementIds({"t"}));
     settle_and_describe();
     const WexoCharacterPaletteVM& chars = strip().textRow()->character();
     run_events_until([&] { return chars.attrs.isText && !chars.syncing; }, std::chrono::seconds(9));
@@ -404,7 +405,8 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   WexoFontPreview::shared().hinted.reset();
   select_text_on_canvas();
   const WexoCharacterPaletteVM& chars = strip().textRow()->character();
-  EXPECT_EQ(WexoFontPreview::shared().hinted.lock(), std::static_pointer_cast<WexoEditorEngine>(controller().vector().skia_engine()))
+  EXPECT_EQ(WexoFontPreview::shared().hinted.lock(),
+            std::static_pointer_cast<WexoEditorEngine>(controller().vector().skia_engine()))
       << "the family picker previews on this window's canvas";
   ASSERT_TRUE(chars.attrs.leadingAuto);
   EXPECT_EQ(field("wexo.control.text.leading")->text().toStdString(),

@@ -57,7 +57,8 @@ class FilterBrowserPanelTest : public PaletteFixture {
     doc->showWindows();
     docs_.emplace_back(doc);
     make_key(doc->windowController());
-    EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->document().boot().editor_data_loaded; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        run_events_until([&] { return doc->doc_gui->document().boot().editor_data_loaded; }, std::chrono::seconds(5)));
     return doc;
   }
 };
@@ -92,8 +93,8 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
   EXPECT_TRUE(panel->apply_button()->isEnabled());
   // The selection at rest is previewed on the canvas.
   EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->dialogs().previews().divuz_is_processing; }, 2s))
-      << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible " << manager_->isPaletteVisible("Filters")
-      << " has preview " << model.tonal().previewArmed();
+      << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible "
+      << manager_->isPaletteVisible("Filters") << " has preview " << model.tonal().previewArmed();
   // A live thumbnail replaces the plain source in the row.
   ASSERT_GE(panel->list()->indexOfFilterId("gaussian_blur"), 0);
   EXPECT_TRUE(run_events_until([&] { return !panel->list()->callbacks.thumbnail("gaussian_blur").isNull(); }, 2s));

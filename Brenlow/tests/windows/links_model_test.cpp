@@ -331,7 +331,8 @@ TEST_F(LinksModel, edit_original_of_the_edit_menu_takes_the_one_selected_linked_
   auto select = [&](const std::vector<std::string>& ids) {
     svgscene::Scene& scene = *master().masterScene();
     scene.selection = master().masterNodeIdsForNids(master().visibility().nidsForElementIds(ids));
-    document_->doc_gui->palettes().svg_info_panel_sui_vm()->set_svg_panel(selected_panel_of(scene, scene.selection, false));
+    document_->doc_gui->palettes().svg_info_panel_sui_vm()->set_svg_panel(
+        selected_panel_of(scene, scene.selection, false));
   };
   select({"e1"});
   EXPECT_FALSE(roads.hasLinkedImageSelected());

@@ -200,11 +200,13 @@ class LinksSmartObjects : public PaletteFixture {
     document_ = new Document();
     docs_.emplace_back(document_);
     std::string error;
-    ASSERT_TRUE(controller().raster().ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller().raster().ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     document_->makeWindowControllers();
     document_->showWindows();
-    ASSERT_TRUE(run_events_until([&] { return controller().document().boot().editor_data_loaded; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        run_events_until([&] { return controller().document().boot().editor_data_loaded; }, std::chrono::seconds(5)));
     source_ = files_ / "logo.svg";
     ASSERT_TRUE(platform::write_file_atomically(source_, svg("#ff0000")));
     const std::string bytes = svg("#ff0000");

@@ -207,8 +207,8 @@ TEST_F(NavigatorRasterPalette, the_raster_picture_comes_from_the_composite) {
   auto* document = new Document();
   docs_.emplace_back(document);
   std::string error;
-  ASSERT_TRUE(
-      document->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(1200, 600, 72, 3, 1, 0xC00000, &error))
+  ASSERT_TRUE(document->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(1200, 600, 72, 3, 1,
+                                                                                            0xC00000, &error))
       << error;
   document->makeWindowControllers();
   document->showWindows();

@@ -43,7 +43,8 @@ class OpticsSelection : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1,
+                                                                                        0xFFFFFF, &error))
         << error;
     platform::drain_main_queue();
     skiabridge::RasterSession& model = *controller_->raster().divuz_model();
@@ -64,7 +65,8 @@ class OpticsSelection : public ::testing::Test {
 
   // The scene moved by (dx, dy) in every colour plane of the layer.
   void paint(std::uint64_t id, int dx, int dy) {
-    auto* layer = static_cast<photodoc::PixelLayer*>(controller_->raster().divuz_model()->divuzDocument()->layers.find(id));
+    auto* layer =
+        static_cast<photodoc::PixelLayer*>(controller_->raster().divuz_model()->divuzDocument()->layers.find(id));
     ASSERT_NE(layer, nullptr);
     for (photodoc::Plane8& plane : layer->planes)
       for (int y = 0; y < plane.rows; ++y)
@@ -72,7 +74,9 @@ class OpticsSelection : public ::testing::Test {
     if (layer->alpha) layer->alpha->fill(255);
   }
   photodoc::IRect bounds(std::uint64_t id) {
-    return static_cast<const photodoc::PixelLayer*>(controller_->raster().divuz_model()->divuzDocument()->layers.find(id))->bounds;
+    return static_cast<const photodoc::PixelLayer*>(
+               controller_->raster().divuz_model()->divuzDocument()->layers.find(id))
+        ->bounds;
   }
   WexoOpticsCommands& optics() { return controller_->roads().raster_command_roads().opticsCommands(); }
 

@@ -49,7 +49,9 @@ class OptionsBar : public PaletteFixture {
     Document* doc = open_document(geometry);
     if (raster) {
       std::string error;
-      EXPECT_TRUE(doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+      EXPECT_TRUE(
+          doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error))
+          << error;
       settle();
     }
     doc->doc_gui->palettes().svg_tool_sui_vm()->svg_is_divuz.set(raster);

@@ -52,7 +52,9 @@ class RasterPalettesOutsideCheck : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(48, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(48, 32, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
   }
   void TearDown() override {
     controller_.reset();

@@ -69,7 +69,9 @@ class RasterPalettes : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
     platform::drain_main_queue();
   }
   void TearDown() override {
@@ -324,7 +326,9 @@ TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keep
 // The dialog in the window's one auxiliary slot, once it shows `Widget`.
 template <class Widget>
 Widget* aux_widget(WexoDocManager& controller) {
-  if (!controller.dialogs().aux_dialog() || controller.dialogs().aux_dialog()->didClose() || !controller.dialogs().aux_dialog()->window()) return nullptr;
+  if (!controller.dialogs().aux_dialog() || controller.dialogs().aux_dialog()->didClose() ||
+      !controller.dialogs().aux_dialog()->window())
+    return nullptr;
   // The dialog widgets carry no meta-object of their own: find them by type.
   for (QWidget* child : controller.dialogs().aux_dialog()->window()->findChildren<QWidget*>()) {
     if (auto* widget = dynamic_cast<Widget*>(child)) return widget;
@@ -491,7 +495,9 @@ class RasterPaletteWindows : public PaletteFixture {
   Document* raster_window(QRect geometry) {
     Document* doc = open_document(geometry);
     std::string error;
-    EXPECT_TRUE(doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(
+        doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
     settle();
     return doc;
   }
@@ -683,9 +689,11 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_GT(m.layerCount(), count);
   // The row menu is the clicked row's: for a plain layer without a style
   // the style rows are off until a style is copied.
-  const std::uint64_t a_id = WexoDivuzLayersVM::Row(*std::find_if(
-      window->palettes().divuz_layers().rows().begin(), window->palettes().divuz_layers().rows().end(),
-      [](const WexoDivuzLayersVM::Row& r) { return r.name == "A"; })).layerId;
+  const std::uint64_t a_id =
+      WexoDivuzLayersVM::Row(*std::find_if(window->palettes().divuz_layers().rows().begin(),
+                                           window->palettes().divuz_layers().rows().end(),
+                                           [](const WexoDivuzLayersVM::Row& r) { return r.name == "A"; }))
+          .layerId;
   QMenu* row_menu = layers->contextMenuForLayer(a_id);
   ASSERT_TRUE(row_menu);
   std::vector<std::string> row_titles;

@@ -66,7 +66,10 @@ class RulerContainer : public ::testing::Test {
     ASSERT_TRUE(window_);
     window_->resize(640, 480);
     ASSERT_TRUE(run_events_until(
-        [&] { return controller().document().boot().editor_data_loaded && canvas().isSkiaMaster() && swatches_settled(controller()); },
+        [&] {
+          return controller().document().boot().editor_data_loaded && canvas().isSkiaMaster() &&
+                 swatches_settled(controller());
+        },
         5000ms));
     run_events_for(50ms);
     container_ = ViewController::of(window_)->skia_container;

@@ -47,7 +47,8 @@ class SprayPalette : public PaletteFixture {
     auto* document = new Document();
     docs_.emplace_back(document);
     std::string error;
-    EXPECT_TRUE(document->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(300, 200, 72, 3, 1, 0xFFFFFF, &error))
+    EXPECT_TRUE(document->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(300, 200, 72, 3, 1,
+                                                                                              0xFFFFFF, &error))
         << error;
     document->makeWindowControllers();
     document->showWindows();

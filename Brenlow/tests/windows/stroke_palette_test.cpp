@@ -251,7 +251,8 @@ class RasterStroke : public PaletteFixture {
     PaletteFixture::SetUp();
     controller_ = open_document()->doc_gui;
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     controller_->bind_divuz_to_canvas(controller_->document().main_skia_view());
     settle();
@@ -267,7 +268,9 @@ class RasterStroke : public PaletteFixture {
     PaletteFixture::TearDown();
   }
   skiabridge::RasterSession& model() { return *controller_->raster().divuz_model(); }
-  std::optional<WexoDivuzStrokeFx> band() { return controller_->roads().layer_roads().layerStyleCommands().strokeEffectState(); }
+  std::optional<WexoDivuzStrokeFx> band() {
+    return controller_->roads().layer_roads().layerStyleCommands().strokeEffectState();
+  }
 
   std::shared_ptr<WexoDocManager> controller_;
   std::uint64_t layer_ = 0;

@@ -138,7 +138,8 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
   view->runCommand("duplicate");
   settle();
   EXPECT_EQ(engine.undoStackLabels().back(), "Duplicate Swatch");
-  EXPECT_EQ(view->palette().selectedSwatch()->name, controller().palettes().svg_swatches_vm()->swatches().at(1).name + " copy");
+  EXPECT_EQ(view->palette().selectedSwatch()->name,
+            controller().palettes().svg_swatches_vm()->swatches().at(1).name + " copy");
   view->barButton(2)->click();
   settle();
   EXPECT_EQ(engine.undoStackLabels().back(), "Delete Swatch") << "the button deletes the copy in one step";

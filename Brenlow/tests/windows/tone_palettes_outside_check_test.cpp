@@ -80,7 +80,8 @@ std::vector<std::uint8_t> read_ppm(const std::filesystem::path& path, int w, int
 std::shared_ptr<WexoDocManager> document_of(const std::vector<std::uint8_t>& rgb, int w, int h) {
   auto controller = std::make_shared<WexoDocManager>();
   std::string error;
-  EXPECT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(w, h, 72, 3, 1, 0xFFFFFF, &error)) << error;
+  EXPECT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(w, h, 72, 3, 1, 0xFFFFFF, &error))
+      << error;
   photodoc::PixelLayer* layer = controller->raster().divuz_model()->divuzDocument()->background_layer();
   for (int c = 0; c < 3; ++c) {
     for (int y = 0; y < h; ++y) {

@@ -48,7 +48,8 @@ using namespace std::chrono_literals;
 std::shared_ptr<WexoDocManager> pattern_document(int mode = 3) {
   auto controller = std::make_shared<WexoDocManager>();
   std::string error;
-  EXPECT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(32, 16, 72, mode, 1, 0xFFFFFF, &error))
+  EXPECT_TRUE(
+      controller->raster().ensure_divuz_model().files().newDocumentWithWidth(32, 16, 72, mode, 1, 0xFFFFFF, &error))
       << error;
   photodoc::PixelLayer* layer = controller->raster().divuz_model()->divuzDocument()->background_layer();
   for (std::size_t c = 0; c < layer->planes.size(); ++c) {
@@ -485,7 +486,9 @@ TEST_F(TonePalettes, a_levels_layer_merges_down_into_the_layer_below_as_merge_vi
     values.bands = {{30, 128, 200, 10, 240, 100}, {0, 60, 120, 0, 255, 100}};
     values.bands[0].grayLevel = 115;
     std::string error;
-    ASSERT_NE(c->raster().divuz_model()->adjustments().newAdjustmentLayer("levels", levelsBandRows(values, 3, 4), "", &error), 0u)
+    ASSERT_NE(
+        c->raster().divuz_model()->adjustments().newAdjustmentLayer("levels", levelsBandRows(values, 3, 4), "", &error),
+        0u)
         << error;
   }
   std::string error;

@@ -180,7 +180,8 @@ class RasterTransparency : public PaletteFixture {
     // A shown window, so that previews reach its canvas.
     controller_ = open_document()->doc_gui;
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     controller_->bind_divuz_to_canvas(controller_->document().main_skia_view());
     settle();

@@ -134,7 +134,8 @@ class WindowController : public ::testing::Test {
 
   void make_raster_document(int mode) {
     std::string error;
-    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error))
+        << error;
   }
 
   korvi::testing::TempDir dir_;
@@ -318,13 +319,15 @@ TEST_F(WindowController, a_refresh_without_a_selection_resets_the_flags_and_the_
   EXPECT_FALSE(controller_->tools().selection_refresh().availability().pathfinder_operand_expanded);
   EXPECT_FALSE(controller_->tools().selection_refresh().availability().crop_marks_make_available);
   platform::drain_main_queue();
-  EXPECT_TRUE(controller_->tools().selection_refresh().availability().crop_marks_make_available) << "crop marks are asked again";
+  EXPECT_TRUE(controller_->tools().selection_refresh().availability().crop_marks_make_available)
+      << "crop marks are asked again";
 
   controller_->refresh_menu_availability(selection(R"({"has_selection":false,"multiselected":1,
       "svg_element":{"attributes":{"id":"c"}}})"));
   EXPECT_EQ(controller_->palettes().svg_layers_vm()->selected_ids(), (std::set<std::string>{"c"}));
   advance(1s);
-  EXPECT_EQ(controller_->tools().selection_refresh().passes(), 1u) << "a Layers selection without has_selection asks nothing";
+  EXPECT_EQ(controller_->tools().selection_refresh().passes(), 1u)
+      << "a Layers selection without has_selection asks nothing";
 }
 
 TEST_F(WindowController, paint_texts_reach_the_info_panel_of_a_vector_window_only) {
@@ -355,7 +358,8 @@ TEST_F(WindowController, tools_set_direct_selection_by_kind) {
   controller_->apply_page_tool_mode("textedit");
   controller_->apply_page_tool_mode("no such mode");
   platform::drain_main_queue();
-  EXPECT_EQ(controller_->palettes().current_tool(), wexo_tool::tool_selection) << "an unknown page mode is the selection tool";
+  EXPECT_EQ(controller_->palettes().current_tool(), wexo_tool::tool_selection)
+      << "an unknown page mode is the selection tool";
 }
 
 TEST_F(WindowController, the_base_name_drops_the_last_extension) {
