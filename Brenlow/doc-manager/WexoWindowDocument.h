@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Brenlow/models/settings/WexoColorMode.h"
 #include "packages/utilities/settings/CRSettings.h"
@@ -33,8 +34,8 @@ class Document;
 class WexoDocStateMemo;
 class WexoUndoPosition;
 
-// How far the window's boot came; the vector engine's commit tail and the
-// tests wait on it.
+// How far the window's boot came: the editor takes the vector engine's
+// commits once ready, and the document's data is loaded after that.
 struct WexoWindowBootState {
   bool editor_ready = false;
   bool editor_data_loaded = false;
@@ -78,6 +79,7 @@ class WexoWindowDocument {
   WexoColorMode document_color_mode() const { return document_color_mode_; }
   void set_document_color_mode(WexoColorMode mode) { document_color_mode_ = mode; }
 
+  // The window's AI console, made on first use, and what its Send needs.
   virtual std::shared_ptr<ai::WexoAIConsoleVM> ai_console_vm() = 0;
   virtual ai::WexoAIConsoleWindow ai_console_window() = 0;
   // Whether Undo (or Redo) has a step, in whichever model holds the document.

@@ -9,6 +9,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "Brenlow/models/window-controller/WexoProofState.h"
 #include "packages/utilities/settings/CRSettings.h"
