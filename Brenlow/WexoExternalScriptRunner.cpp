@@ -7,6 +7,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoSplashWindow.h"
@@ -96,7 +97,7 @@ void WexoExternalScriptRunner::run(const std::string& script, std::function<void
     }
     std::shared_ptr<WexoWindowSession> controller = weak->session();
     const svgscene::RunStopScope stopping(stop.get());
-    const WexoScriptResult result = controller->native_engine().js_run_jsx_a(script, std::nullopt);
+    const WexoScriptResult result = controller->vector().native_engine().js_run_jsx_a(script, std::nullopt);
     completion(resultText(result.ok, result.value.value_or(""), result.output, result.error.value_or("")));
   });
 }

@@ -343,7 +343,7 @@ WexoRowTitleFacts row_title_facts(WexoWindowSession* controller) {
   WexoRowTitleFacts facts;
   facts.guides_locked = WexoDocManager::guides_locked_preference();
   if (!controller || !controller->has_raster_document()) return facts;
-  skiabridge::RasterSession& model = *controller->divuz_model;
+  skiabridge::RasterSession& model = *controller->raster().divuz_model();
   facts.quick_mask_active = model.quickMaskActive();
   facts.selection_edges_hidden = model.divuzDocument()->selection.hidden;
   if (photodoc::Layer* layer = model.activeLayer(); layer && layer->mask) facts.layer_mask_enabled = layer->mask->enabled;
@@ -353,7 +353,7 @@ WexoRowTitleFacts row_title_facts(WexoWindowSession* controller) {
 void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begin, std::size_t end) {
   std::optional<WexoDocState> state;
   WexoWindowSession* controller = document_controller(window);
-  if (controller) state = controller->doc_state_memo().current();
+  if (controller) state = controller->document().doc_state_memo().current();
   std::optional<WexoRowTitleFacts> facts;
   std::optional<std::string> table;
   for (std::size_t k = begin; k < end && k < actions->rows.size(); ++k) {
@@ -381,8 +381,9 @@ void refresh_check_marks(QWidget* window, MenuActions* actions, std::size_t begi
       action->setChecked(state && state->isDivuz && state->bitDepth == (item->row_id == "depth-8" ? 8 : 16));
     } else if (std::string name = WexoModeCommands::colorTableNameForRow(item->row_id); !name.empty()) {
       if (!table)
-        table = controller && controller->has_raster_document() ? controller->divuz_model->modes().matchingPresetTableName()
-                                                                : std::string();
+        table = controller && controller->has_raster_document()
+                    ? controller->raster().divuz_model()->modes().matchingPresetTableName()
+                    : std::string();
       action->setChecked(!table->empty() && *table == name);
     }
   }
@@ -532,7 +533,7 @@ bool WexoMenuBuilder::validate_item(const WexoMenuBarItem& item, QWidget* window
   if (row) {
     if (row->tag != WexoMenuTag::wired) return false;
     WexoWindowSession* controller = document_controller(window);
-    WexoDocState state = controller ? controller->doc_state_memo().current() : WexoDocState::empty();
+    WexoDocState state = controller ? controller->document().doc_state_memo().current() : WexoDocState::empty();
     if (!row->is_enabled(state)) return false;
     if (item.submenu) return true;
   } else if (item.submenu) {
@@ -547,7 +548,7 @@ void WexoMenuBuilder::perform_item(const WexoMenuBarItem& item, QWidget* window)
   if (is_palette_toggle(item)) {
     WexoWindowSession* controller = document_controller(window);
     if (controller && WexoDocManager::binds_palette(item.palette)) {
-      controller->toggle_palette(item.palette);
+      controller->palettes().toggle_palette(item.palette);
     } else {
       WexoPaletteManager::shared().togglePalette(item.palette);
     }

@@ -4,6 +4,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "packages/utilities/settings/preference_accessors.h"
@@ -19,7 +20,8 @@ void applyDiagnosticsSwitchToOpenDocuments() {
     if (!document || !document->doc_gui) continue;
     std::weak_ptr<WexoWindowSession> window = document->session();
     platform::main_queue_post([window, on] {
-      if (std::shared_ptr<WexoWindowSession> w = window.lock()) w->native_engine().js_set_diagnostics_enabled_a(on);
+      if (std::shared_ptr<WexoWindowSession> w = window.lock())
+        w->vector().native_engine().js_set_diagnostics_enabled_a(on);
     });
   }
 }

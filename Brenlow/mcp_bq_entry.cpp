@@ -10,6 +10,8 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
 #include "Brenlow/doc-manager/WexoAIFilterRoads.h"
@@ -42,7 +44,8 @@ json failure(const std::string& error) { return {{"ok", false}, {"error", error}
 constexpr std::size_t kMaxScriptBytes = std::size_t(16) << 20;
 
 bool has_raster(const Document* document) {
-  return document && document->doc_gui && document->session()->divuz_model && document->session()->divuz_model->hasDocument();
+  return document && document->doc_gui && document->session()->raster().divuz_model() &&
+         document->session()->raster().divuz_model()->hasDocument();
 }
 
 // Looks every 100 ms, for at most 10 s, until `look` gives a value or
@@ -85,7 +88,7 @@ void answer_description(QPointer<Document> document, const std::string& failure_
     // The window just made is the front one for the next call, also before
     // the window system reports its activation.
     if (WexoDocWindowController* window = document->windowController()) wexo_note_window_activated(window);
-    reply(document->session()->mcp_tool_roads().dispatch("bq_get_document_info", json::object()));
+    reply(document->session()->roads().mcp_tool_roads().dispatch("bq_get_document_info", json::object()));
   });
 }
 
@@ -176,7 +179,8 @@ void mcp_bq_dispatch_async(const std::string& tool, const json& args, WexoMCPRep
                   "image with bq_open, or create one with bq_new_document; the svg_* tools are the vector family."));
     return;
   }
-  document->session()->mcp_tool_roads().bq_dispatch_async(tool, args, [reply](const json& answer) { reply(answer); });
+  document->session()->roads().mcp_tool_roads().bq_dispatch_async(tool, args,
+                                                                  [reply](const json& answer) { reply(answer); });
 }
 
 void mcp_bq_dispatch_text_async(const std::string& tool, const json& args,
@@ -185,7 +189,7 @@ void mcp_bq_dispatch_text_async(const std::string& tool, const json& args,
     Document* document = frontDocument();
     if (has_raster(document)) {
       WexoSplashWindow::dismiss("MCP " + tool);
-      reply(document->session()->mcp_tool_roads().describeDocumentText(args));
+      reply(document->session()->roads().mcp_tool_roads().describeDocumentText(args));
       return;
     }
   }

@@ -27,6 +27,7 @@
 #include "platform/main_queue.h"
 #include "platform/set_error.h"
 #include "packages/utilities/app-support/WexoAnalyticsSetup.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -154,7 +155,7 @@ void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation o
                            const SaveCompletion& completion) {
   WexoSaveResult result;
   std::optional<std::string> text;
-  doc_gui->native_engine().js_get_svg_string_block(
+  doc_gui->vector().native_engine().js_get_svg_string_block(
       [&](const std::optional<std::string>& value, const std::optional<std::string>& error) {
         text = value;
         if (error) result.error = *error;
@@ -177,7 +178,7 @@ void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation o
     }
     if (operation != WexoSaveOperation::saveTo) {
       svg_string = std::move(*text);
-      doc_gui->skia_model->markClean();
+      doc_gui->vector().skia_model()->markClean();
       file_url_ = url;
       file_type_ = kSvgType;
       updateChangeCount(WexoChangeKind::cleared);
@@ -189,7 +190,7 @@ void Document::save_vector(const std::filesystem::path& url, WexoSaveOperation o
 
 void Document::save_artwork(const std::filesystem::path& url, const std::string& type, WexoSaveOperation operation,
                             const SaveCompletion& completion) {
-  WexoArtworkExportRoads& roads = doc_gui->artwork_export_roads();
+  WexoArtworkExportRoads& roads = doc_gui->roads().artwork_export_roads();
   const WexoArtworkExportRoads::Outcome outcome = type == kAiType ? roads.saveIllustrator(url) : roads.saveTiff(url);
   WexoSaveResult result;
   result.cancelled = outcome.cancelled;
@@ -201,7 +202,7 @@ void Document::save_artwork(const std::filesystem::path& url, const std::string&
       WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
     }
     if (operation != WexoSaveOperation::saveTo) {
-      doc_gui->skia_model->markClean();
+      doc_gui->vector().skia_model()->markClean();
       file_url_ = url;
       file_type_ = type;
       updateChangeCount(WexoChangeKind::cleared);
@@ -320,7 +321,8 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
   request.operation = plain_save ? WexoSaveOperation::saveAs : operation;
   request.types = writableTypesForSaveOperation(request.operation);
   const WexoDivuzSaveFormat* current = WexoDivuzSaveFormat::lookup(file_type_);
-  request.initialType = current ? skiabridge::psd_or_psb(*current, doc_gui->divuz_model.get()).uti : kTiffType;
+  request.initialType =
+      current ? skiabridge::psd_or_psb(*current, doc_gui->raster().divuz_model().get()).uti : kTiffType;
   if (std::find(request.types.begin(), request.types.end(), request.initialType) == request.types.end()) {
     request.initialType = kTiffType;
   }
@@ -333,7 +335,8 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
   for (const std::string& type : request.types) {
     if (const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(type)) formats.push_back(*row);
   }
-  WexoDivuzQualityAccessory accessory(formats, request.initialType, doc_gui->divuz_model, file_url_, nullptr);
+  WexoDivuzQualityAccessory accessory(formats, request.initialType, doc_gui->raster().divuz_model(), file_url_,
+                                      nullptr);
   request.accessory = accessory.view();
   std::optional<WexoSavePanelChoice> choice =
       WexoSaveRoadUI::run_save_panel ? WexoSaveRoadUI::run_save_panel(*this, request) : std::nullopt;
@@ -354,7 +357,7 @@ void Document::runSaveOperation(WexoSaveOperation operation, const SaveCompletio
 }
 
 bool Document::ask_tiff_options() {
-  skiabridge::RasterSession& model = *doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc_gui->raster().divuz_model();
   const std::optional<WexoTIFFOptions> options =
       WexoSaveRoadUI::ask_tiff_options
           ? WexoSaveRoadUI::ask_tiff_options(*this, model.layerCount() > 1, model.files().documentFeatures().hasTransparency)
@@ -392,7 +395,8 @@ void Document::save_raster(const std::filesystem::path& url, const std::string& 
   const WexoDivuzSaveFormat* found = WexoDivuzSaveFormat::lookup(type);
   const WexoDivuzSaveFormat& format = found ? *found : WexoDivuzSaveFormat::available().front();
   const std::string key = standardised(url) + "|" + format.uti;
-  const skiabridge::WexoDivuzSaveWarning report = skiabridge::divuz_save_losses(*doc_gui->divuz_model, format);
+  const skiabridge::WexoDivuzSaveWarning report =
+      skiabridge::divuz_save_losses(*doc_gui->raster().divuz_model(), format);
   QPointer<Document> weak(this);
   auto write = [weak, url, format, operation, completion] {
     if (!weak) return;
@@ -443,7 +447,7 @@ void Document::save_a_copy(const SaveCompletion& completion) {
     const WexoDivuzSaveFormat* format =
         WexoDivuzSaveFormat::lookup(skiabridge::effective_save_type(extension, choice->type));
     if (!format) format = WexoDivuzSaveFormat::lookup(kTiffType);
-    if (!skiabridge::divuz_save_options(*doc_gui->divuz_model, *url, *format, std::nullopt, &error)) {
+    if (!skiabridge::divuz_save_options(*doc_gui->raster().divuz_model(), *url, *format, std::nullopt, &error)) {
       WexoSaveResult result;
       result.error = error;
       if (completion) completion(result);
@@ -463,7 +467,7 @@ bool Document::writeSafelyToURL(const std::filesystem::path& url, const std::str
   // The write runs here on the main thread, so nothing can change the
   // document while it is written.
   std::string sentence;
-  if (!skiabridge::divuz_save_options(*doc_gui->divuz_model, url, format, std::nullopt, &sentence)) {
+  if (!skiabridge::divuz_save_options(*doc_gui->raster().divuz_model(), url, format, std::nullopt, &sentence)) {
     platform::log(platform::LogLevel::Err, "", "writeSafely: raster " + type + " write failed: " + sentence);
     return platform::refuse(error, sentence);
   }
@@ -483,7 +487,7 @@ void Document::finish_raster_save(const std::filesystem::path& url, const std::s
     WexoRecentDocuments::note(std::filesystem::absolute(url).lexically_normal().string());
   }
   if (ok && operation != WexoSaveOperation::saveTo) {
-    doc_gui->divuz_model->markClean();
+    doc_gui->raster().divuz_model()->markClean();
     file_url_ = url;
     file_type_ = type;
     updateChangeCount(WexoChangeKind::cleared);
@@ -509,7 +513,7 @@ void Document::refresh_window_titles() {
 
 bool Document::raster_file_unchanged(const std::filesystem::path& url) const {
   if (!divuz_saved_file_ || standardised(divuz_saved_file_->url) != standardised(url)) return false;
-  if (!doc_gui->has_raster_document() || doc_gui->divuz_model->isDirty()) return false;
+  if (!doc_gui->has_raster_document() || doc_gui->raster().divuz_model()->isDirty()) return false;
   WexoSavedFile now;
   if (!read_saved_file_stamp(url, &now)) return false;
   if (std::fabs(seconds_between(now.modified, divuz_saved_file_->modified)) >= 0.0005) return false;
@@ -536,8 +540,8 @@ bool Document::revertToContentsOfURL(const std::filesystem::path& url, const std
   if (!readFromURL(url, type, &sentence)) return platform::refuse(error, sentence);
   file_type_ = type;
   if (doc_gui->has_raster_document()) {
-    doc_gui->divuz_model->markClean();
-    doc_gui->divuz_document_did_change();
+    doc_gui->raster().divuz_model()->markClean();
+    doc_gui->raster().divuz_document_did_change();
   }
   updateChangeCount(WexoChangeKind::cleared);
   refresh_window_titles();
@@ -570,10 +574,10 @@ void Document::canCloseDocument(const std::function<void(bool)>& decision) {
 }
 
 void Document::review_close(const std::function<void(bool)>& decision) {
-  if (doc_gui->aux_dialog && !doc_gui->aux_dialog->didClose()) {
+  if (doc_gui->dialogs().aux_dialog() && !doc_gui->dialogs().aux_dialog()->didClose()) {
     // Another dialog of the window is open: it comes to the front and the
     // close is cancelled.
-    if (QWidget* window = doc_gui->aux_dialog->window()) {
+    if (QWidget* window = doc_gui->dialogs().aux_dialog()->window()) {
       window->raise();
       window->activateWindow();
     }
@@ -587,7 +591,7 @@ void Document::review_close(const std::function<void(bool)>& decision) {
     return [weak, taken, action] {
       if (*taken || !weak) return;
       *taken = true;
-      weak->doc_gui->close_aux_dialog();
+      weak->doc_gui->dialogs().close_aux_dialog();
       action(*weak);
     };
   };

@@ -90,7 +90,7 @@ void on_main(Document* document, void (*body)(Document&)) {
 
 }  // namespace
 
-Document::Document() : doc_gui(std::make_shared<WexoDocManager>()) { doc_gui->xdoc = this; }
+Document::Document() : doc_gui(std::make_shared<WexoDocManager>()) { doc_gui->document().set_xdoc(this); }
 
 Document::~Document() = default;
 
@@ -197,10 +197,10 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
     if (doc_gui->has_raster_document() && photodoc::looks_like_pdf(bytes)) file_type_ = "org.korvi.pdf-page";
     // A save over the file keeps what it says about the picture.
     if (doc_gui->has_raster_document()) {
-      doc_gui->divuz_model->files().setSourceMetadata(photodoc::read_flat_metadata(
-          {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+      doc_gui->raster().divuz_model()->files().setSourceMetadata(
+          photodoc::read_flat_metadata({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
       // The file's own depth fits the picture only as it was opened.
-      doc_gui->divuz_model->depth().noteOpenedFile(url);
+      doc_gui->raster().divuz_model()->depth().noteOpenedFile(url);
     }
   }
   platform::perf_log("open: Document.read TOTAL " + platform::perf_ms(platform::now_ms() - start) +
@@ -210,7 +210,6 @@ bool Document::readFromURL(const std::filesystem::path& url, const std::string& 
 }
 
 bool Document::readFromData(const std::string& bytes, const std::string& type, std::string* error) {
-  doc_gui->opened_from_file = true;
   return read_contents(bytes, type, error);
 }
 
@@ -227,7 +226,7 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   if (const std::optional<WexoOpenAsChoice> choice = pending_open_as_choice(reading_url)) {
     decoded_ahead_.reset();
     std::string sentence;
-    skiabridge::FileRoad& files = doc_gui->ensure_divuz_model().files();
+    skiabridge::FileRoad& files = doc_gui->raster().ensure_divuz_model().files();
     const bool opened =
         choice->nativeUTI
             ? files.openForcedFormatAtPath(path, *choice->nativeUTI, &sentence)
@@ -260,8 +259,8 @@ bool Document::read_contents(const std::string& bytes, const std::string& type, 
   // goes on to the other roads.
   if (reading_url && has_extension(path, WexoExtensionSet::historical)) {
     std::string sentence;
-    if (doc_gui->ensure_divuz_model().files().openHistoricalAtPath(path, photodoc::kHistoricalAutomatic, nullptr,
-                                                                   &sentence)) {
+    if (doc_gui->raster().ensure_divuz_model().files().openHistoricalAtPath(path, photodoc::kHistoricalAutomatic,
+                                                                            nullptr, &sentence)) {
       log_debug("read(): historical " + name + " \u2192 " + doc_gui->divuz_summary());
       return true;
     }
@@ -370,7 +369,7 @@ bool Document::open_pdf_page(const std::string& bytes, const std::string& name, 
 }
 
 bool Document::open_vector_text(const std::string& text, const std::string& name, std::string* error) {
-  WexoSkiaEngine& engine = doc_gui->native_engine();
+  WexoSkiaEngine& engine = doc_gui->vector().native_engine();
   // The scene reads presentation attributes only: files from other programs
   // style by sheets (classes, ids), so apply them before the master is built.
   std::string flattened = svgexport::flatten_css(text).text;
@@ -386,7 +385,7 @@ bool Document::open_vector_text(const std::string& text, const std::string& name
   doc_gui->bind_master_models();
   // The status bar, scroll bars and Navigator read the page size from here.
   if (const auto [w, h] = engine.masterDocumentSize(); w > 0 && h > 0) doc_gui->note_canvas_size(w, h);
-  doc_gui->vector_base_dir = reading_url ? reading_url->parent_path().string() : std::string();
+  doc_gui->document().set_vector_base_dir(reading_url ? reading_url->parent_path().string() : std::string());
   svg_string = std::move(flattened);
   log_debug("read(): vector document from " + name);
   return true;
@@ -395,7 +394,7 @@ bool Document::open_vector_text(const std::string& text, const std::string& name
 WexoOpenNotes Document::openNotes() const {
   WexoOpenNotes notes;
   notes.left_out = vector_left_out_;
-  if (const skiabridge::RasterSession* model = doc_gui ? doc_gui->divuz_model.get() : nullptr) {
+  if (const skiabridge::RasterSession* model = doc_gui ? doc_gui->raster().divuz_model().get() : nullptr) {
     // A camera file's note says how it was rendered; a reader's remark what
     // it drew otherwise. Only the reader's note tells of parts not read.
     const std::string& raw = model->cameraRaw().lastRawNote();
@@ -424,7 +423,7 @@ void Document::makeWindowControllers() {
     if (!tab_group_owns_frame) apply_window_frame(window, false, screen->availableGeometry());
     doc_gui->hold_window_until_booted(window);
   }
-  doc_gui->current_vc = window;
+  doc_gui->document().set_current_vc(window);
   doc_gui->boot_native_document(canvas);
   platform::NotificationCenter::shared().post("WexoDocumentTabsChanged");
   platform::perf_log("open: makeWindowControllers " + platform::perf_ms(platform::now_ms() - start) +

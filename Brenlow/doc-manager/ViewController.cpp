@@ -6,6 +6,9 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoCanvasDropRoad.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
@@ -40,14 +43,14 @@ void ViewController::setupNativeCanvas() {
   skia_container = container;
   std::weak_ptr<WexoWindowSession> weak = controller;
   container->onGuideCreateContent = [weak](const std::string& kind, double value) {
-    if (auto self = weak.lock()) self->add_guide(kind, value);
+    if (auto self = weak.lock()) self->view().add_guide(kind, value);
   };
   container->onGuideDialog = [weak](const std::string& id, double value) {
-    if (auto self = weak.lock()) self->open_shape_or_guide_dialog(id, value, 0);
+    if (auto self = weak.lock()) self->view().open_shape_or_guide_dialog(id, value, 0);
   };
   WexoCanvasDropTarget::install(canvas, weak);
   container->onRulerOriginSet = [weak](double x, double y) {
-    if (auto self = weak.lock()) self->set_ruler_origin(x, y);
+    if (auto self = weak.lock()) self->view().set_ruler_origin(x, y);
   };
   window_->setCentralWidget(make_window_content(*controller, container));
 }
@@ -64,21 +67,22 @@ QWidget* ViewController::make_window_content(WexoWindowSession& controller, QWid
 
   // The group's tab strip heads the content; the window manager owns the
   // title bar.
-  if (controller.xdoc) {
-    tab_bar = new WexoDocumentTabBarController(controller.xdoc, content);
+  if (controller.document().xdoc()) {
+    tab_bar = new WexoDocumentTabBarController(controller.document().xdoc(), content);
     column->addWidget(tab_bar->bar());
   }
   auto* canvas_row = new QHBoxLayout();
   canvas_row->setSpacing(0);
   canvas_row->addWidget(canvas_area, 1);
   canvas_row->addWidget(divider(true));
-  vertical_scrollbar = new WexoScrollbarView(controller.svg_bottom_panel_sui_vm, true, content);
+  vertical_scrollbar = new WexoScrollbarView(controller.palettes().svg_bottom_panel_sui_vm(), true, content);
   canvas_row->addWidget(vertical_scrollbar);
   column->addLayout(canvas_row, 1);
   column->addWidget(divider(false));
   auto* status_row = new QHBoxLayout();
   status_row->setSpacing(0);
-  status_bar = new WexoStatusBarView(controller.svg_bottom_panel_sui_vm, controller.svg_tool_sui_vm, content);
+  status_bar = new WexoStatusBarView(controller.palettes().svg_bottom_panel_sui_vm(),
+                                     controller.palettes().svg_tool_sui_vm(), content);
   status_row->addWidget(status_bar, 1);
   status_row->addWidget(divider(true));
   auto* corner = new QWidget(content);

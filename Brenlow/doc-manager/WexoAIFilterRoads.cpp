@@ -6,6 +6,11 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -39,7 +44,7 @@ Document* owner_of(const skiabridge::RasterSession& model) {
   WexoNewDocumentController* controller = WexoNewDocumentController::shared();
   if (controller == nullptr) return nullptr;
   for (Document* document : controller->documents()) {
-    if (document && document->doc_gui && document->session()->divuz_model.get() == &model) return document;
+    if (document && document->doc_gui && document->session()->raster().divuz_model().get() == &model) return document;
   }
   return nullptr;
 }
@@ -60,7 +65,7 @@ void WexoAIFilterRoads::installOwnerHooks() {
       [](skiabridge::RasterSession& model) {
         nuvra::WexoAIFilterRunner::onMain([&model] {
           Document* owner = owner_of(model);
-          if (owner && owner->doc_gui) owner->session()->divuz_document_did_change();
+          if (owner && owner->doc_gui) owner->session()->raster().divuz_document_did_change();
         });
       });
 }
@@ -74,13 +79,13 @@ std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
   auto host = std::make_shared<nuvra::WexoAIFilterHost>();
   host->alive = [weak] { return !weak.expired(); };
   host->closeDialog = [weak] {
-    if (auto m = weak.lock()) m->close_aux_dialog();
+    if (auto m = weak.lock()) m->dialogs().close_aux_dialog();
   };
   host->refreshUndoTitles = [weak] {
-    if (auto m = weak.lock()) m->undo_position().refreshTitles();
+    if (auto m = weak.lock()) m->document().undo_position().refreshTitles();
   };
   host->documentDidChange = [weak] {
-    if (auto m = weak.lock()) m->divuz_document_did_change();
+    if (auto m = weak.lock()) m->raster().divuz_document_did_change();
   };
   host->reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   host->debugLog = [](const std::string& area, const std::string& text) { utilities::WexoDebugLog::log(area, text); };
@@ -98,12 +103,12 @@ std::shared_ptr<nuvra::WexoAIFilterHost> WexoAIFilterRoads::makeHost() {
   };
   host->documentBaseName = [weak]() -> std::optional<std::string> {
     auto m = weak.lock();
-    if (!m || !m->xdoc || m->xdoc->fileURL().empty()) return std::nullopt;
-    return m->xdoc->fileURL().stem().string();
+    if (!m || !m->document().xdoc() || m->document().xdoc()->fileURL().empty()) return std::nullopt;
+    return m->document().xdoc()->fileURL().stem().string();
   };
   host->strokeHex = [weak]() -> std::string {
     auto m = weak.lock();
-    return m ? m->svg_info_panel_sui_vm->strokeHex() : std::string();
+    return m ? m->palettes().svg_info_panel_sui_vm()->strokeHex() : std::string();
   };
   host->recordStep = [](const std::string& tool, const nlohmann::json& args, const std::string& label) {
     if (WexoActionsStore::shared().isRecording() && !WexoActionsPlayer::shared().isPlaying())
@@ -118,26 +123,27 @@ void WexoAIFilterRoads::openAIFilter(const std::string& featureKey) {
     platform::log(platform::LogLevel::Warn, "", "x_ai_filter: unknown row " + featureKey);
     return;
   }
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return;
+  if (!manager_.raster().divuz_model() || !manager_.raster().divuz_model()->hasDocument()) return;
   const char* title = nuvra::info(*kind).title;
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
-    manager_.present_aux_dialog(nullptr, title);
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
+    manager_.dialogs().present_aux_dialog(nullptr, title);
     return;
   }
-  std::shared_ptr<nuvra::WexoAIFilterRunner> runner =
-      nuvra::WexoAIFilterRunner::open(*kind, nuvra::WexoNuvraClient::shared(), manager_.divuz_model, makeHost());
+  std::shared_ptr<nuvra::WexoAIFilterRunner> runner = nuvra::WexoAIFilterRunner::open(
+      *kind, nuvra::WexoNuvraClient::shared(), manager_.raster().divuz_model(), makeHost());
   if (!runner) return;
   runner_ = runner;
   std::weak_ptr<nuvra::WexoAIFilterRunner> weakRunner = runner;
-  manager_.present_aux_dialog(new WexoAIFilterDialog(runner->sharedVM(), runner->client()), title, [weakRunner] {
-    if (auto r = weakRunner.lock()) r->dialogClosed();
-  });
+  manager_.dialogs().present_aux_dialog(new WexoAIFilterDialog(runner->sharedVM(), runner->client()), title,
+                                        [weakRunner] {
+                                          if (auto r = weakRunner.lock()) r->dialogClosed();
+                                        });
   runner->prepare();
 }
 
 void WexoAIFilterRoads::runTool(const std::string& tool, const nlohmann::json& arguments,
                                 std::function<void(nlohmann::json)> reply) {
-  std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> model = manager_.raster().divuz_model();
   std::shared_ptr<nuvra::WexoAIFilterHost> host = makeHost();
   auto task = std::make_shared<nuvra::WexoNuvraTask>();
   nuvra::WexoNuvraTaskThreads::shared().start(task, model, [tool, arguments, model, host, task, reply = std::move(reply)] {
@@ -157,7 +163,8 @@ WexoMenuRowCommands WexoAIFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_ai_filter:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                          WexoWindowSession* c = document_controller(w);
-                         if (c && c->has_raster_document()) c->filter_roads().aiFilters().openAIFilter(item.row_id);
+                         if (c && c->has_raster_document())
+                           c->roads().filter_roads().aiFilters().openAIFilter(item.row_id);
                        },
                        [](const auto&, QWidget* w) {
                          WexoWindowSession* c = document_controller(w);

@@ -11,6 +11,11 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoExportAccessories.h"
@@ -95,13 +100,14 @@ struct WindowFacts {
 std::optional<WindowFacts> facts_of(const std::weak_ptr<WexoWindowSession>& manager) {
   const std::shared_ptr<WexoWindowSession> window = manager.lock();
   if (!window) return std::nullopt;
-  return WindowFacts{window->vector_base_dir, window->document_color_mode == WexoColorMode::cmyk};
+  return WindowFacts{window->document().vector_base_dir(),
+                     window->document().document_color_mode() == WexoColorMode::cmyk};
 }
 
 void tell(const std::weak_ptr<WexoWindowSession>& manager, const std::string& notice) {
   if (notice.empty()) return;
   log().warning("artwork export: " + notice);
-  if (const std::shared_ptr<WexoWindowSession> window = manager.lock()) window->present_error(notice);
+  if (const std::shared_ptr<WexoWindowSession> window = manager.lock()) window->dialogs().present_error(notice);
 }
 
 std::optional<WexoTIFFLayerMode> qt_ask_psd_layer_mode(QWidget* parent) {
@@ -128,8 +134,8 @@ void WexoArtworkExportRoads::exportRaster(bool png) {
   platform::main_queue_post([weak, png] {
     const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    if (const std::optional<std::string> sentence = self->artwork_export_roads().runExportRaster(png))
-      self->present_error(*sentence);
+    if (const std::optional<std::string> sentence = self->roads().artwork_export_roads().runExportRaster(png))
+      self->dialogs().present_error(*sentence);
   });
 }
 
@@ -138,15 +144,16 @@ void WexoArtworkExportRoads::exportPsd() {
   platform::main_queue_post([weak] {
     const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    if (const std::optional<std::string> sentence = self->artwork_export_roads().runExportPsd())
-      self->present_error(*sentence);
+    if (const std::optional<std::string> sentence = self->roads().artwork_export_roads().runExportPsd())
+      self->dialogs().present_error(*sentence);
   });
 }
 
 void WexoArtworkExportRoads::createOutlines() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
-    if (const std::shared_ptr<WexoWindowSession> self = weak.lock()) self->artwork_export_roads().runCreateOutlines();
+    if (const std::shared_ptr<WexoWindowSession> self = weak.lock())
+      self->roads().artwork_export_roads().runCreateOutlines();
   });
 }
 
@@ -165,14 +172,14 @@ std::optional<std::string> WexoArtworkExportRoads::runExportRaster(bool png) {
     dpi_view = WexoExportAccessories::dpi_accessory();
     request.accessory = dpi_view.view.get();
     request.types = {"public.png"};
-    request.name = manager_.document_base_name() + ".png";
+    request.name = manager_.document().document_base_name() + ".png";
     request.message = "Export a PNG of the artwork";
     request.filter = "PNG (*.png)";
   } else {
     tiff_view = WexoExportAccessories::tiff_export_accessory();
     request.accessory = tiff_view.view.get();
     request.types = {"public.tiff"};
-    request.name = manager_.document_base_name() + ".tiff";
+    request.name = manager_.document().document_base_name() + ".tiff";
     request.message = "Export a TIFF of the artwork";
     request.filter = "TIFF (*.tiff *.tif)";
   }
@@ -182,7 +189,7 @@ std::optional<std::string> WexoArtworkExportRoads::runExportRaster(bool png) {
   if (!url->has_extension()) *url += png ? ".png" : ".tiff";
   const QComboBox* dpi_popup = png ? dpi_view.dpi : tiff_view.dpi;
   const double dpi = WexoExportAccessories::dpi_for_index(dpi_popup ? dpi_popup->currentIndex() : 1);
-  const std::string& base = manager_.vector_base_dir;
+  const std::string& base = manager_.document().vector_base_dir();
 
   if (!png) {
     const WexoTIFFLayerMode mode =
@@ -218,15 +225,15 @@ std::optional<std::string> WexoArtworkExportRoads::runExportPsd() {
   WexoSavePanelRequest request;
   request.types = {"com.adobe.photoshop-image"};
   request.initialType = request.types.front();
-  request.name = manager_.document_base_name() + ".psd";
+  request.name = manager_.document().document_base_name() + ".psd";
   request.message = "Export a PSD file of the artwork";
   request.filter = "Photoshop (*.psd)";
   std::optional<std::filesystem::path> url = WexoExportRoads::exportPanel(manager_, request);
   if (!url) return std::nullopt;
   if (!url->has_extension()) *url += ".psd";
   if (!canExport()) return std::string(kNoEngine);
-  const std::optional<WexoTIFFLayerMode> mode = ask_psd_layer_mode ? ask_psd_layer_mode(manager_.current_vc.data())
-                                                                   : std::nullopt;
+  const std::optional<WexoTIFFLayerMode> mode =
+      ask_psd_layer_mode ? ask_psd_layer_mode(manager_.document().current_vc().data()) : std::nullopt;
   if (!mode) return std::nullopt;
   std::optional<std::string> engine_error;
   const std::optional<std::string> text = artwork_text(manager_, &engine_error);
@@ -252,9 +259,10 @@ Outcome WexoArtworkExportRoads::exportArtworkAsPSD(const std::weak_ptr<WexoWindo
 }
 
 Outcome WexoArtworkExportRoads::saveTiff(const std::filesystem::path& url) {
-  const WexoTiffLayersMode answer = WexoExportAccessories::ask_tiff_layers_mode
-                                        ? WexoExportAccessories::ask_tiff_layers_mode(manager_.current_vc.data())
-                                        : WexoTiffLayersMode::cancelled;
+  const WexoTiffLayersMode answer =
+      WexoExportAccessories::ask_tiff_layers_mode
+          ? WexoExportAccessories::ask_tiff_layers_mode(manager_.document().current_vc().data())
+          : WexoTiffLayersMode::cancelled;
   if (answer == WexoTiffLayersMode::cancelled) return cancelled();
   if (!canExport()) return failed(kNoEngine);
   std::optional<std::string> engine_error;
@@ -329,7 +337,7 @@ Outcome WexoArtworkExportRoads::saveIllustrator(const std::filesystem::path& url
   std::optional<std::string> engine_error;
   const std::optional<std::string> text = artwork_text(manager_, &engine_error);
   return illustratorSave(manager_.weak_session(), text, engine_error,
-                         manager_.document_color_mode == WexoColorMode::cmyk, url);
+                         manager_.document().document_color_mode() == WexoColorMode::cmyk, url);
 }
 
 Outcome WexoArtworkExportRoads::illustratorSave(const std::weak_ptr<WexoWindowSession>& manager,
@@ -353,12 +361,12 @@ Outcome WexoArtworkExportRoads::illustratorSave(const std::weak_ptr<WexoWindowSe
 bool WexoArtworkExportRoads::runCreateOutlines() {
   constexpr const char* kNothing = "Create Outlines: nothing to convert \u2014 select a text object.";
   if (!canExport()) {
-    manager_.present_error(kNothing);
+    manager_.dialogs().present_error(kNothing);
     return false;
   }
-  const std::int64_t made = manager_.native_engine().js_create_outlines_a();
+  const std::int64_t made = manager_.vector().native_engine().js_create_outlines_a();
   if (made == 0) {
-    manager_.present_error(kNothing);
+    manager_.dialogs().present_error(kNothing);
     return false;
   }
   return true;
@@ -376,21 +384,23 @@ WexoMenuRowCommands WexoArtworkExportRoads::menuCommands() {
   for (const auto& [action, run] : kImageExports) {
     auto* export_one = run;
     t[action] = {[export_one](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = document_controller(w)) export_one(c->artwork_export_roads());
+                   if (WexoWindowSession* c = document_controller(w)) export_one(c->roads().artwork_export_roads());
                  },
                  menu_row_always, nullptr,
                  [](QWidget* w) {
                    WexoWindowSession* c = document_controller(w);
-                   return c && c->artwork_export_roads().canExport();
+                   return c && c->roads().artwork_export_roads().canExport();
                  }};
   }
   // Type ▸ Create Outlines: enabled while the selection holds text.
   t["x_create_outlines"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoWindowSession* c = document_controller(w)) c->artwork_export_roads().createOutlines();
+                              if (WexoWindowSession* c = document_controller(w))
+                                c->roads().artwork_export_roads().createOutlines();
                             },
                             [](const auto&, QWidget* w) {
                               WexoWindowSession* c = document_controller(w);
-                              return c && c->artwork_export_roads().canExport() && c->selection_includes_text();
+                              return c && c->roads().artwork_export_roads().canExport() &&
+                                     c->tools().selection_includes_text();
                             }};
   return t;
 }

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -176,7 +180,7 @@ bool WexoArtworkPasteRoad::insertPicture(const Picture& picture) {
 
 bool WexoArtworkPasteRoad::insert_pasted_image(std::string_view data_url, double width, double height) {
   if (!applies()) return false;
-  WexoSkiaEngine& engine = manager_.native_engine();
+  WexoSkiaEngine& engine = manager_.vector().native_engine();
   if (!engine.native_model->hasMaster()) engine.recoverMasterIfMissing();
   if (!engine.native_model->hasMaster()) return false;
   const auto [page_width, page_height] = engine.masterDocumentSize();
@@ -212,14 +216,14 @@ bool WexoArtworkPasteRoad::pasteArtwork() {
   if (std::optional<WexoPasteboardArtwork> artwork = board ? pasteboardArtwork(*board, true) : std::nullopt) {
     if (placeArtwork(std::move(*artwork))) return true;
   }
-  manager_.present_error(utilities::localized(kNothingFound));
+  manager_.dialogs().present_error(utilities::localized(kNothingFound));
   return false;
 }
 
 bool WexoArtworkPasteRoad::placeArtwork(WexoPasteboardArtwork artwork) {
   switch (artwork.kind) {
     case WexoPasteboardArtwork::Kind::svg:
-      return manager_.native_engine().js_import_svg_a(without_outside_references(artwork.payload));
+      return manager_.vector().native_engine().js_import_svg_a(without_outside_references(artwork.payload));
     case WexoPasteboardArtwork::Kind::pdf: return paste_pdf_artwork(artwork.payload);
     case WexoPasteboardArtwork::Kind::bitmap: {
       const std::optional<Picture> picture = pictureOf(std::move(artwork.payload));
@@ -294,7 +298,7 @@ void WexoArtworkPasteRoad::sendLinkRequest(std::shared_ptr<LinkDownload> downloa
   platform::HttpSession::shared().start(std::move(request), [weak, download](platform::HttpResponse response) {
     platform::main_queue_post([weak, download, response = std::move(response)]() mutable {
       if (std::shared_ptr<WexoWindowSession> manager = weak.lock())
-        manager->artwork_paste().linkAnswered(download, std::move(response));
+        manager->roads().artwork_paste().linkAnswered(download, std::move(response));
     });
   });
 }
@@ -348,24 +352,24 @@ void WexoArtworkPasteRoad::importLinkedSVG(const LinkDownload& download, const p
     linkFailed("paste SVG URL: content is not SVG (mime=" + mime + ") for " + download.url);
     return;
   }
-  if (!manager_.native_engine().js_import_svg_a(without_outside_references(text)))
+  if (!manager_.vector().native_engine().js_import_svg_a(without_outside_references(text)))
     linkFailed("paste SVG URL: download failed — the SVG text brought nothing to paste");
 }
 
 void WexoArtworkPasteRoad::linkFailed(const std::string& log_line) {
   if (!log_line.empty()) utilities::QiroLogger::shared().warning(log_line);
-  if (!manager_.current_vc) return;
+  if (!manager_.document().current_vc()) return;
   auto* alert = new QMessageBox(QMessageBox::Warning, QString::fromStdString(utilities::localized(kLinkFailed)),
                                 QString::fromStdString(utilities::localized(kLinkFailed)), QMessageBox::Ok);
   alert->setInformativeText(QString::fromStdString(utilities::localized(kLinkFailedDetail)));
-  present_sheet(alert, manager_.current_vc);
+  present_sheet(alert, manager_.document().current_vc());
 }
 
 WexoMenuRowCommands WexoArtworkPasteRoad::menuCommands() {
   WexoMenuRowCommands t;
   const auto road = [](QWidget* w) -> WexoArtworkPasteRoad* {
     WexoWindowSession* c = document_controller(w);
-    return c && c->artwork_paste().applies() ? &c->artwork_paste() : nullptr;
+    return c && c->roads().artwork_paste().applies() ? &c->roads().artwork_paste() : nullptr;
   };
   // Always on in a vector window: when the clipboard holds no artwork the
   // command says so.

@@ -17,6 +17,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "platform/timer.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -49,8 +50,8 @@ std::string name_of(const Document* document) {
 }
 
 skiabridge::RasterSession* raster_model(Document* document) {
-  if (!document || !document->doc_gui || !document->session()->divuz_model) return nullptr;
-  skiabridge::RasterSession* model = document->session()->divuz_model.get();
+  if (!document || !document->doc_gui || !document->session()->raster().divuz_model()) return nullptr;
+  skiabridge::RasterSession* model = document->session()->raster().divuz_model().get();
   return model->hasDocument() ? model : nullptr;
 }
 

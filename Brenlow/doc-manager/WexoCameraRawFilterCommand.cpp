@@ -10,6 +10,10 @@
 #include <system_error>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -73,8 +77,8 @@ constexpr Form kEffect{"Camera Raw filter (non-destructive)", "BrenlowCameraRawF
 }  // namespace
 
 bool WexoCameraRawFilterCommand::canRun() const {
-  if (!manager_.has_raster_document() || !manager_.divuz_model) return false;
-  return manager_.divuz_model->cameraRawFilter().canWriteSource(nullptr);
+  if (!manager_.has_raster_document() || !manager_.raster().divuz_model()) return false;
+  return manager_.raster().divuz_model()->cameraRawFilter().canWriteSource(nullptr);
 }
 
 WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
@@ -84,14 +88,14 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
     say(platform::LogLevel::Warn, prefix + ": the module is not compiled into this build — nothing to open");
     return nullptr;
   }
-  const std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
+  const std::shared_ptr<skiabridge::RasterSession> model = manager_.raster().divuz_model();
   if (!model || !model->hasDocument()) {
     say(platform::LogLevel::Warn, form.noDocument);
     return nullptr;
   }
   model->tonal().clearPreview();
-  manager_.divuz_is_processing = false;
-  manager_.doc_state_memo().forget();
+  manager_.dialogs().previews().divuz_is_processing = false;
+  manager_.document().doc_state_memo().forget();
   const std::string layer = model->activeLayerName();
   if (!asEffect)
     say(platform::LogLevel::Debug,
@@ -119,7 +123,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
   const auto finish = [weakManager, source] {
     remove_source(source);
     if (auto manager = weakManager.lock())
-      if (manager->camera_raw_filter().source_ == source) manager->camera_raw_filter().source_.clear();
+      if (manager->roads().camera_raw_filter().source_ == source) manager->roads().camera_raw_filter().source_.clear();
   };
   WexoCameraRawWindowController* window = WexoCameraRawWindowController::developURL(
       source, "Done",
@@ -131,11 +135,11 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           finish();
           // The develop window showed the picture its own way; the canvas
           // takes its Color Proof back.
-          if (auto manager = weakManager.lock()) manager->color_proof().applyToViews();
+          if (auto manager = weakManager.lock()) manager->roads().color_proof().applyToViews();
           return true;
         }
         const std::shared_ptr<WexoWindowSession> manager = weakManager.lock();
-        const std::shared_ptr<skiabridge::RasterSession> target = manager ? manager->divuz_model : nullptr;
+        const std::shared_ptr<skiabridge::RasterSession> target = manager ? manager->raster().divuz_model() : nullptr;
         if (!target || !target->hasDocument()) {
           say(platform::LogLevel::Err, form.landedWithoutDocument);
           finish();
@@ -155,8 +159,8 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
           finish();
           say(platform::LogLevel::Debug,
               form.applied + target->activeLayerName() + " (" + target->modeName() + ")");
-          manager->undo_position().refreshTitles();
-          manager->color_proof().applyToViews();
+          manager->document().undo_position().refreshTitles();
+          manager->roads().color_proof().applyToViews();
           return true;
         }
         if (why.empty()) why = "the develop could not be applied";
@@ -165,7 +169,7 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
         alert(why);
         return false;
       },
-      manager_.current_vc);
+      manager_.document().current_vc());
   if (!window) {
     remove_source(source);
     say(platform::LogLevel::Err, prefix + ": the develop window would not open");
@@ -198,11 +202,11 @@ WexoCameraRawWindowController* WexoCameraRawFilterCommand::run(bool asEffect) {
 WexoMenuRowCommands WexoCameraRawFilterCommand::menuCommands() {
   WexoMenuRowCommands t;
   t["x_camera_raw_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoWindowSession* c = document_controller(w)) c->camera_raw_filter().run();
+                                if (WexoWindowSession* c = document_controller(w)) c->roads().camera_raw_filter().run();
                               },
                               [](const auto&, QWidget* w) {
                                 WexoWindowSession* c = document_controller(w);
-                                return c && c->camera_raw_filter().canRun();
+                                return c && c->roads().camera_raw_filter().canRun();
                               }};
   return t;
 }

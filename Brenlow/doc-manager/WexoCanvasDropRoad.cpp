@@ -11,6 +11,9 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
@@ -42,7 +45,8 @@ void drop_files_on_canvas(WexoWindowSession& window, const std::vector<std::file
                           skiabridge::WexoPoint at) {
   if (window.has_raster_document()) {
     const bool interactive = files.size() == 1;
-    for (const std::filesystem::path& file : files) window.place_roads().placeRasterFileDropped(file, interactive);
+    for (const std::filesystem::path& file : files)
+      window.roads().place_roads().placeRasterFileDropped(file, interactive);
     return;
   }
   if (!window.has_vector_document()) return;
@@ -57,17 +61,18 @@ void drop_files_on_canvas(WexoWindowSession& window, const std::vector<std::file
       continue;
     }
     if (is_svg_file(file)) {
-      window.vector_place_roads().importSVGFile(file);
+      window.roads().vector_place_roads().importSVGFile(file);
       continue;
     }
     const double offset = kDropCascade * placed++;
-    window.vector_place_roads().placeLinkedImage(file, WexoSkiaEngine::DocumentPoint{at.x + offset, at.y + offset});
+    window.roads().vector_place_roads().placeLinkedImage(file,
+                                                         WexoSkiaEngine::DocumentPoint{at.x + offset, at.y + offset});
   }
 }
 
 std::optional<WexoSwatch> swatch_for_drag(WexoWindowSession& window, const std::string& text) {
   if (!window.has_vector_document()) return std::nullopt;
-  const std::vector<WexoSwatch>& swatches = window.svg_swatches_vm->swatches();
+  const std::vector<WexoSwatch>& swatches = window.palettes().svg_swatches_vm()->swatches();
   auto usable = [](const WexoSwatch& swatch) { return !swatch.isGradient(); };
   for (const WexoSwatch& swatch : swatches) {
     if (swatch.id == text) return usable(swatch) ? std::optional<WexoSwatch>(swatch) : std::nullopt;
@@ -80,15 +85,17 @@ std::optional<WexoSwatch> swatch_for_drag(WexoWindowSession& window, const std::
 
 bool drop_swatch_on_canvas(WexoWindowSession& window, const std::string& text, const std::string& nid) {
   std::optional<WexoSwatch> swatch = swatch_for_drag(window, text);
-  if (!swatch || !window.skia_engine || !window.skia_engine->native_model->hasMaster()) return false;
+  if (!swatch || !window.vector().skia_engine() || !window.vector().skia_engine()->native_model->hasMaster())
+    return false;
   WexoSwatch applied = *swatch;
   if (swatch->isTint()) {
-    if (std::optional<WexoSwatch> base = window.svg_swatches_vm->parentSwatch(*swatch)) applied.swatchRowColor(*base);
+    if (std::optional<WexoSwatch> base = window.palettes().svg_swatches_vm()->parentSwatch(*swatch))
+      applied.swatchRowColor(*base);
   }
   const std::string colour = swatch->isNone() ? std::string("none") : applied.tintedHex(100);
-  if (!window.skia_engine->native_model->swatches().apply({nid}, "fill", swatch->id, colour)) return false;
-  window.skia_engine->mirrorMasterToPageAsync();
-  window.svg_swatches_vm->refreshUsage();
+  if (!window.vector().skia_engine()->native_model->swatches().apply({nid}, "fill", swatch->id, colour)) return false;
+  window.vector().skia_engine()->mirrorMasterToPageAsync();
+  window.palettes().svg_swatches_vm()->refreshUsage();
   return true;
 }
 

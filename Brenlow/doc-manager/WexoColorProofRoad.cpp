@@ -11,6 +11,10 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -57,16 +61,17 @@ void post_proof_changed() { platform::NotificationCenter::shared().post("WexoLUT
 bool WexoColorProofRoad::published() const { return published_window() == &manager_; }
 
 void WexoColorProofRoad::setProofState(const WexoProofState& state) {
-  const WexoProofState old = manager_.proof_state();
-  manager_.proof_storage = state;
+  const WexoProofState old = manager_.view().proof_state();
+  manager_.view().set_proof_storage(state);
   if (!(state == old) && manager_.has_raster_document()) {
     const std::string path = state.preset == WexoLUTPreset::custom ? state.customPath : std::string();
-    if (manager_.divuz_model->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)), path, state.on) &&
-        manager_.xdoc)
-      manager_.xdoc->updateChangeCount(WexoChangeKind::done);
+    if (manager_.raster().divuz_model()->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)), path,
+                                                             state.on) &&
+        manager_.document().xdoc())
+      manager_.document().xdoc()->updateChangeCount(WexoChangeKind::done);
   }
   applyToViews();
-  manager_.sync_window_titles();
+  manager_.view().sync_window_titles();
   if (published()) publish(&manager_);
 }
 
@@ -76,8 +81,8 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
   if (!view) return;
   const bool raster = manager_.has_raster_document();
   const std::optional<WexoLUTHover> hover = published() ? WexoLUTHover::current() : std::nullopt;
-  const WexoProofShow show =
-      proof_show_for(manager_.proof_state(), hover, raster, manager_.settings(), manager_.look_folders);
+  const WexoProofShow show = proof_show_for(manager_.view().proof_state(), hover, raster, manager_.view().settings(),
+                                            manager_.view().look_folders());
   auto clear = [view] {
     view->colourProof().setDisplayProfileOverride({});
     view->colourProof().setLUTPreviewPath("", false, nullptr);
@@ -88,7 +93,7 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
       return;
     case WexoProofShow::Kind::profile: {
       // Assign or Convert to Profile is previewing the document's profile.
-      if (manager_.divuz_model->modes().iccProfilePreviewArmed()) return clear();
+      if (manager_.raster().divuz_model()->modes().iccProfilePreviewArmed()) return clear();
       std::vector<std::uint8_t> bytes;
       if (platform::read_file(show.path, &bytes, nullptr, kMaxProfileBytes) && !bytes.empty()) {
         view->colourProof().setDisplayProfileOverride(bytes);
@@ -115,30 +120,31 @@ void WexoColorProofRoad::applyTo(skiabridge::WexoSkiaView* view) {
 
 void WexoColorProofRoad::adoptDocumentProof() {
   if (!manager_.has_raster_document()) return;
-  skiabridge::RasterSession& model = *manager_.divuz_model;
+  skiabridge::RasterSession& model = *manager_.raster().divuz_model();
   if (!model.colorProofPreset().empty()) {
-    manager_.proof_storage = WexoProofState::restore(model.colorProofPreset(), model.colorProofPath(),
-                                                     model.colorProofEnabled(), manager_.settings(),
-                                                     manager_.look_folders);
+    manager_.view().set_proof_storage(WexoProofState::restore(model.colorProofPreset(), model.colorProofPath(),
+                                                              model.colorProofEnabled(), manager_.view().settings(),
+                                                              manager_.view().look_folders()));
   } else {
-    const WexoProofState state = manager_.proof_state();
-    manager_.proof_storage = state;
+    const WexoProofState state = manager_.view().proof_state();
+    manager_.view().set_proof_storage(state);
     model.setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
                               state.preset == WexoLUTPreset::custom ? state.customPath : std::string(), state.on);
   }
   if (published()) publish(&manager_);
   applyToViews();
-  manager_.sync_window_titles();
+  manager_.view().sync_window_titles();
 }
 
 void WexoColorProofRoad::switchOff() {
-  WexoProofState state = manager_.proof_state();
+  WexoProofState state = manager_.view().proof_state();
   if (!state.on) return;
   state.on = false;
-  manager_.proof_storage = state;
+  manager_.view().set_proof_storage(state);
   if (manager_.has_raster_document())
-    manager_.divuz_model->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
-                                              state.preset == WexoLUTPreset::custom ? state.customPath : "", false);
+    manager_.raster().divuz_model()->setColorProofPreset(std::string(lut_preset_raw_value(state.preset)),
+                                                         state.preset == WexoLUTPreset::custom ? state.customPath : "",
+                                                         false);
   if (!published()) return;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   platform::main_queue_post([weak] {
@@ -148,7 +154,7 @@ void WexoColorProofRoad::switchOff() {
 
 void WexoColorProofRoad::publish(WexoWindowSession* window) {
   published_window() = window;
-  WexoProofState::active() = window ? std::optional(window->proof_state()) : std::nullopt;
+  WexoProofState::active() = window ? std::optional(window->view().proof_state()) : std::nullopt;
   if (proof_sync().observe(window, WexoProofState::active())) post_proof_changed();
 }
 
@@ -161,8 +167,8 @@ void WexoColorProofRoad::broadcast() {
   WexoNewDocumentController* documents = WexoNewDocumentController::shared();
   for (Document* document : documents ? documents->documents() : std::vector<Document*>{}) {
     if (!document || !document->doc_gui) continue;
-    document->session()->color_proof().applyToViews();
-    document->session()->sync_window_titles();
+    document->session()->roads().color_proof().applyToViews();
+    document->session()->view().sync_window_titles();
   }
   post_proof_changed();
 }
@@ -170,9 +176,9 @@ void WexoColorProofRoad::broadcast() {
 void WexoColorProofRoad::proofOff() {
   utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 Off");
   if (std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc())) {
-    WexoProofState state = window->proof_state();
+    WexoProofState state = window->view().proof_state();
     state.on = false;
-    window->color_proof().setProofState(state);
+    window->roads().color_proof().setProofState(state);
     return;
   }
   utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
@@ -184,10 +190,10 @@ void WexoColorProofRoad::proofOff() {
 void WexoColorProofRoad::chooseProofPreset(WexoLUTPreset preset) {
   utilities::WexoDebugLog::log("view", "View \u25B8 Color Proof \u25B8 " + std::string(lut_preset_raw_value(preset)));
   if (std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc())) {
-    std::string path = window->proof_state().customPath;
+    std::string path = window->view().proof_state().customPath;
     const std::string chosen = utilities::CRPrefUIObj::shared().settings().lut_preview_file();
     if (preset == WexoLUTPreset::custom && !chosen.empty()) path = chosen;
-    window->color_proof().setProofState({preset, true, path});
+    window->roads().color_proof().setProofState({preset, true, path});
     return;
   }
   utilities::CRSettings settings = utilities::CRPrefUIObj::shared().settings();
@@ -206,24 +212,25 @@ void WexoColorProofRoad::toggle() {
     broadcast();
     return;
   }
-  WexoProofState state = window->proof_state();
+  WexoProofState state = window->view().proof_state();
   if (state.on) {
     state.on = false;
   } else if (state.preset == WexoLUTPreset::custom &&
-             !lut_preset_path(state.preset, state.customPath, window->settings(), window->look_folders)) {
+             !lut_preset_path(state.preset, state.customPath, window->view().settings(),
+                              window->view().look_folders())) {
     chooseCustomLook(window);
     return;
   } else {
     state.on = true;
   }
-  window->color_proof().setProofState(state);
+  window->roads().color_proof().setProofState(state);
 }
 
 void WexoColorProofRoad::setHover(const std::optional<WexoLUTHover>& hover) {
   if (WexoLUTHover::current() == hover) return;
   WexoLUTHover::current() = hover;
   if (std::shared_ptr<WexoWindowSession> window = window_session(WexoPaletteHost::shared().activeDoc()))
-    window->color_proof().applyToViews();
+    window->roads().color_proof().applyToViews();
 }
 
 void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoWindowSession>& window) {
@@ -236,7 +243,7 @@ void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoWindowSessio
   panel->setNameFilters({QObject::tr("3D LUT files (*.cube *.3dl *.CUBE *.3DL)")});
   QPointer<QFileDialog> guard(panel);
   std::weak_ptr<WexoWindowSession> weak = window;
-  QWidget* parent = window ? window->current_vc.data() : nullptr;
+  QWidget* parent = window ? window->document().current_vc().data() : nullptr;
   WexoPaletteHost::shared().runFilePanel(panel, parent, [guard, weak](int result) {
     if (!guard) return;
     const QStringList files = guard->selectedFiles();
@@ -247,7 +254,7 @@ void WexoColorProofRoad::chooseCustomLook(const std::shared_ptr<WexoWindowSessio
     settings.lut_preview_preset = std::string("custom");
     save_settings(settings);
     if (auto self = weak.lock()) {
-      self->color_proof().setProofState({WexoLUTPreset::custom, true, settings.lut_preview_file()});
+      self->roads().color_proof().setProofState({WexoLUTPreset::custom, true, settings.lut_preview_file()});
     } else {
       settings.lut_preview = true;
       save_settings(settings);

@@ -1,6 +1,6 @@
 #pragma once
 
-// A window's Color Proof: its own state (WexoWindowSession::proof_storage),
+// A window's Color Proof: its own state (WexoWindowView::proof_storage),
 // kept equal to the raster document's stored settings; applying it (or the
 // hovered row of View ▸ Color Proof) to the window's canvas; the menu's
 // commands; and the process-wide published copy that follows the active

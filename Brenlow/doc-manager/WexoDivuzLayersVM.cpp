@@ -4,6 +4,9 @@
 #include <cmath>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/dialogs/WexoLayerLabelColor.h"
 #include "Brenlow/models/window-controller/WexoLayerMenuCommands.h"
@@ -49,7 +52,8 @@ void WexoDivuzLayersVM::run_command(const std::string& title, Call call) {
     utilities::WexoDebugLog::log("layer", title + " \u2014 " + m->activeLayerName() + " (" +
                                               std::to_string(m->layerCount()) + " layers)");
   } else {
-    controller->raster_command_roads().reportFailure(title, error.empty() ? std::nullopt : std::optional<std::string>(error));
+    controller->roads().raster_command_roads().reportFailure(
+        title, error.empty() ? std::nullopt : std::optional<std::string>(error));
   }
 }
 
@@ -94,7 +98,7 @@ void WexoDivuzLayersVM::refresh() {
   }
   rebuild_row_data();
   contentTick.set(contentTick() + 1);
-  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->sync_window_titles();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->view().sync_window_titles();
 }
 
 void WexoDivuzLayersVM::rebuild_row_data() {
@@ -300,7 +304,7 @@ void WexoDivuzLayersVM::targetMask(Id id) {
   if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
   m->channelsAndMasks().setActiveChannel(-1);
   m->channelsAndMasks().setMaskTargeted(true);
-  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->divuz_document_did_change();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->raster().divuz_document_did_change();
   refreshNow();
 }
 
@@ -310,7 +314,7 @@ void WexoDivuzLayersVM::targetPixels(Id id) {
   if (id != m->layers().activeLayerId()) m->layers().setActiveLayer(id);
   m->channelsAndMasks().setActiveChannel(-1);
   m->channelsAndMasks().setMaskTargeted(false);
-  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->divuz_document_did_change();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->raster().divuz_document_did_change();
   refreshNow();
 }
 
@@ -495,12 +499,12 @@ void WexoDivuzLayersVM::openLayerStyle(Id id) {
       break;
     }
   }
-  controller->layer_roads().layerStyleCommands().showLayerStyle(id, section, false);
+  controller->roads().layer_roads().layerStyleCommands().showLayerStyle(id, section, false);
 }
 
 void WexoDivuzLayersVM::newLayer() {
   if (std::shared_ptr<WexoWindowSession> controller = boundDoc(); controller && model()) {
-    controller->layer_roads().layerCommands().newLayer();
+    controller->roads().layer_roads().layerCommands().newLayer();
   }
 }
 

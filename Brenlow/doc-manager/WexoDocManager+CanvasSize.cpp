@@ -14,10 +14,10 @@ namespace brenlow {
 // ---- After a size or orientation change ----
 
 void WexoDocManager::sync_canvas_size() {
-  if (!divuz_model || !divuz_model->hasDocument()) return;
-  svg_bottom_panel_sui_vm->svg_canvas_size.set(
-      {static_cast<double>(divuz_model->cols()), static_cast<double>(divuz_model->rows())});
-  doc_state_memo_->forget();
+  if (!divuz_model() || !divuz_model()->hasDocument()) return;
+  svg_bottom_panel_sui_vm()->svg_canvas_size.set(
+      {static_cast<double>(divuz_model()->cols()), static_cast<double>(divuz_model()->rows())});
+  doc_state_memo().forget();
   divuz_status_text();
   // A new size moves the fit the zoom is measured from: the field, the
   // readout, the title and the scrollbars read it again, now and once the
@@ -27,7 +27,7 @@ void WexoDocManager::sync_canvas_size() {
   platform::main_queue_post([weak] {
     if (auto self = weak.lock()) self->republish_zoom();
   });
-  undo_position_->refreshTitles();
+  undo_position().refreshTitles();
 }
 
 void WexoDocManager::republish_zoom() {

@@ -24,7 +24,7 @@ void WexoDocManager::boot_new_divuz_document() {
     create_new_divuz_document(*take_pending_new_document());
     return;
   }
-  if ((xdoc && !xdoc->svg_string.empty()) || native_boot_svg || pending_pdf_data) return;
+  if ((xdoc() && !xdoc()->svg_string.empty()) || native_boot_svg() || pending_pdf().data) return;
   // A pending record for a vector document belongs to the vector seeding.
   if (pending) return;
   WexoNewDocModel settings = new_divuz_settings_from_defaults("");
@@ -38,7 +38,7 @@ void WexoDocManager::boot_new_divuz_document() {
 
 bool WexoDocManager::create_new_divuz_document(const WexoNewDocModel& settings) {
   skiabridge::RasterSession& model = ensure_divuz_model();
-  std::optional<std::string> background = normalized_hex_color(svg_info_panel_sui_vm->strokeHex());
+  std::optional<std::string> background = normalized_hex_color(svg_info_panel_sui_vm()->strokeHex());
   if (!background) background = divuz_session_background();
   const std::uint32_t rgb = hex_to_rgb_default_white(background.value_or("#ffffff"));
   std::string error;
@@ -63,11 +63,11 @@ bool WexoDocManager::create_new_divuz_document(const WexoNewDocModel& settings) 
 void WexoDocManager::divuz_status_text() {
   std::optional<WexoDivuzStatus> status;
   if (has_raster_document()) {
-    status = WexoDivuzStatus{memory_size_text(divuz_model->flatBytes()) + "/" +
-                                 memory_size_text(divuz_model->layeredBytes()),
-                             divuz_model->titleProfileName(), doc_state_memo_->current().dimensions_text()};
+    status = WexoDivuzStatus{
+        memory_size_text(divuz_model()->flatBytes()) + "/" + memory_size_text(divuz_model()->layeredBytes()),
+        divuz_model()->titleProfileName(), doc_state_memo().current().dimensions_text()};
   }
-  if (svg_bottom_panel_sui_vm->svg_divuz_status() != status) svg_bottom_panel_sui_vm->svg_divuz_status.set(status);
+  if (svg_bottom_panel_sui_vm()->svg_divuz_status() != status) svg_bottom_panel_sui_vm()->svg_divuz_status.set(status);
 }
 
 }  // namespace brenlow

@@ -35,8 +35,8 @@ void post_dialog_task(const std::shared_ptr<WexoDocManager>& controller, std::fu
 }
 
 bool fronts_open_aux_dialog(WexoDocManager& manager) {
-  if (!manager.aux_dialog || manager.aux_dialog->didClose()) return false;
-  if (QWidget* window = manager.aux_dialog->window()) {
+  if (!manager.dialogs().aux_dialog() || manager.dialogs().aux_dialog()->didClose()) return false;
+  if (QWidget* window = manager.dialogs().aux_dialog()->window()) {
     window->raise();
     window->activateWindow();
   }
@@ -92,7 +92,7 @@ void WexoDocManager::open_shape_or_guide_dialog(const std::string& kind, double 
                                                kind.find(":v:") != std::string::npos);
     double origin = 0;
     if (std::shared_ptr<WexoDocManager> active = WexoPaletteHost::shared().activeDoc()) {
-      const RulerOrigin at = active->ruler_origin();
+      const RulerOrigin at = active->view().ruler_origin();
       origin = vertical ? at.x : at.y;
     }
     if (fronts_open_aux_dialog(*this)) return;
@@ -103,12 +103,12 @@ void WexoDocManager::open_shape_or_guide_dialog(const std::string& kind, double 
       if (request.id) {
         self->move_guide(*request.id, points + origin);
       } else {
-        self->add_guide(request.axis, points + origin);
+        self->view().add_guide(request.axis, points + origin);
       }
-      self->close_aux_dialog();
+      self->dialogs().close_aux_dialog();
     };
     auto on_cancel = [weak] {
-      if (auto self = weak.lock()) self->close_aux_dialog();
+      if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
     };
     auto* view = new WexoGuideDialogWidget(request->axis == "v" ? "X" : "Y", unit, on_cancel, on_ok,
                                            (x - origin) / per_unit);
@@ -121,11 +121,11 @@ void WexoDocManager::open_shape_or_guide_dialog(const std::string& kind, double 
   auto on_ok = [weak, kind, x, y](const WexoShapeDialogModel::Values& values) {
     auto self = weak.lock();
     if (!self) return;
-    self->create_shape_from_dialog(kind, values, x, y);
-    self->close_aux_dialog();
+    self->view().create_shape_from_dialog(kind, values, x, y);
+    self->dialogs().close_aux_dialog();
   };
   auto on_cancel = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   auto* view = new WexoShapeDialogWidget(kind, utilities::unitIndex(settings().units), on_cancel, on_ok);
   present_aux_dialog(view, utilities::localized(shape_title(kind)));
@@ -133,20 +133,20 @@ void WexoDocManager::open_shape_or_guide_dialog(const std::string& kind, double 
 
 void WexoDocManager::move_guide(const std::string& id, double coordinate) {
   post_dialog_task(shared_from_this(), [id, coordinate](WexoDocManager& self) {
-    if (self.skia_model) {
-      self.native_engine().js_set_guide_position_a(id, coordinate);
+    if (self.vector().skia_model()) {
+      self.vector().native_engine().js_set_guide_position_a(id, coordinate);
       return;
     }
-    self.evaluateJS("main.js_set_guide_position(" + page_call::quoted_text(id) + ", " + page_call::number(coordinate) +
-                    ")");
+    self.view().evaluateJS("main.js_set_guide_position(" + page_call::quoted_text(id) + ", " +
+                           page_call::number(coordinate) + ")");
   });
 }
 
 void WexoDocManager::create_shape_from_dialog(const std::string& kind, const std::map<std::string, double>& values,
                                               double x, double y) {
   post_dialog_task(shared_from_this(), [kind, values, x, y](WexoDocManager& self) {
-    if (!self.skia_model || self.has_raster_document()) return;
-    WexoSkiaEngine& engine = self.native_engine();
+    if (!self.vector().skia_model() || self.has_raster_document()) return;
+    WexoSkiaEngine& engine = self.vector().native_engine();
     auto value = [&values](const char* key) {
       auto found = values.find(key);
       return found == values.end() ? 0.0 : found->second;

@@ -22,6 +22,7 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
 #include "platform/numbers.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -54,17 +55,17 @@ const std::map<std::string_view, SelectionCommand>& selection_commands() {
 void run_selection_command(WexoDocManager& window, SelectionCommand command) {
   // Paste makes its own checks: the pasteboard may hold outside artwork.
   if (command == SelectionCommand::paste) {
-    window.vector_edit_roads().paste();
+    window.roads().vector_edit_roads().paste();
     return;
   }
   if (!window.has_vector_document() || window.has_raster_document()) return;
-  WexoSkiaEngine& engine = window.native_engine();
+  WexoSkiaEngine& engine = window.vector().native_engine();
   switch (command) {
     case SelectionCommand::cut:
-      window.vector_edit_roads().cut();
+      window.roads().vector_edit_roads().cut();
       break;
     case SelectionCommand::copy:
-      window.vector_edit_roads().copy();
+      window.roads().vector_edit_roads().copy();
       break;
     case SelectionCommand::erase:
       engine.deleteSelection();
@@ -85,14 +86,15 @@ bool WexoDocManager::perform_native_command(const std::string& name) {
   if (command.rfind("opacity_", 0) == 0) {
     long long percent = 0;
     if (command.size() > 8 && platform::parse_int(command.substr(8), &percent)) {
-      if (skia_engine) skia_engine->js_change_attribute_a("opacity", static_cast<double>(percent), true);
+      if (skia_engine()) skia_engine()->js_change_attribute_a("opacity", static_cast<double>(percent), true);
       return true;
     }
   }
   if (const auto row = menu_row_commands().find(command); row != menu_row_commands().end()) {
     WexoMenuBarItem item;
     item.action = std::string(row->second);
-    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && current_vc) menus->performIfEnabled(item, current_vc);
+    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && current_vc())
+      menus->performIfEnabled(item, current_vc());
     return true;
   }
   if (const auto found = selection_commands().find(command); found != selection_commands().end()) {
@@ -106,8 +108,8 @@ bool WexoDocManager::perform_native_command(const std::string& name) {
     const bool redo = command == "redo";
     if (has_raster_document()) {
       redo ? divuz_redo() : divuz_undo();
-    } else if (skia_engine) {
-      redo ? skia_engine->redoMaster() : skia_engine->menuUndo();
+    } else if (skia_engine()) {
+      redo ? skia_engine()->redoMaster() : skia_engine()->menuUndo();
     }
     return true;
   }
@@ -137,8 +139,8 @@ void WexoDocManager::window_did_become_key() {
 void WexoDocManager::focus_canvas() {
   QWidget* focused = QApplication::focusWidget();
   // A text field of another window keeps its keys.
-  if (focused && main_skia_view && focused->window() != main_skia_view->window()) return;
-  if (main_skia_view) main_skia_view->setFocus(Qt::OtherFocusReason);
+  if (focused && main_skia_view() && focused->window() != main_skia_view()->window()) return;
+  if (main_skia_view()) main_skia_view()->setFocus(Qt::OtherFocusReason);
 }
 
 }  // namespace brenlow

@@ -57,7 +57,7 @@ std::string tool_colour_or(const std::string& text, const char* fallback) {
 }
 
 void set_raster_colours(WexoDocManager& window, const std::string& foreground, const std::string& background) {
-  SVGInfoPanelVM& paint = *window.svg_info_panel_sui_vm;
+  SVGInfoPanelVM& paint = *window.palettes().svg_info_panel_sui_vm();
   paint.fillHex.set(foreground);
   paint.strokeHex.set(background);
   set_divuz_session_foreground(foreground);
@@ -67,7 +67,7 @@ void set_raster_colours(WexoDocManager& window, const std::string& foreground, c
 }  // namespace
 
 void WexoDocManager::swapColors() {
-  const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
+  const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm();
   const std::string foreground = tool_colour_or(paint.fillHex(), "#000000");
   const std::string background = tool_colour_or(paint.strokeHex(), "#ffffff");
   set_raster_colours(*this, background, foreground);
@@ -81,12 +81,12 @@ void WexoDocManager::defaultColors() {
 
 void WexoDocManager::bind_master_models() {
   bind_layers_engine();
-  svg_swatches_vm->setJs(skia_engine);
-  svg_swatches_vm->load(true);
+  svg_swatches_vm()->setJs(skia_engine());
+  svg_swatches_vm()->load(true);
 }
 
 void WexoDocManager::set_raster_colour(bool background, const std::string& hex) {
-  const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
+  const SVGInfoPanelVM& paint = *svg_info_panel_sui_vm();
   const std::string foreground = tool_colour_or(paint.fillHex(), "#000000");
   const std::string back = tool_colour_or(paint.strokeHex(), "#ffffff");
   const std::string new_foreground = background ? foreground : hex;
@@ -98,7 +98,7 @@ void WexoDocManager::set_raster_colour(bool background, const std::string& hex) 
 }
 
 void WexoDocManager::setToolColor(const std::string& hex, bool background) {
-  SVGInfoPanelVM& paint = *svg_info_panel_sui_vm;
+  SVGInfoPanelVM& paint = *svg_info_panel_sui_vm();
   if (background) {
     paint.strokeHex.set(hex);
     set_divuz_session_background(hex);
@@ -114,7 +114,7 @@ void WexoDocManager::present_color_picker(WexoColorPickRequest request) { color_
 void WexoDocManager::x_mask_make() {
   std::weak_ptr<WexoDocManager> weak = weak_from_this();
   platform::main_queue_post([weak] {
-    if (auto self = weak.lock(); self && self->skia_engine) self->skia_engine->js_clip_make_a();
+    if (auto self = weak.lock(); self && self->vector().skia_engine()) self->vector().skia_engine()->js_clip_make_a();
   });
 }
 
@@ -125,7 +125,7 @@ WexoDivuzLayersVM& WexoDocManager::divuz_layers() {
     // The Layer menu's rows count the list selection: a new one must reach them.
     std::weak_ptr<WexoDocManager> weak = weak_from_this();
     divuz_layers_vm_->add_observer([weak] {
-      if (auto self = weak.lock()) self->doc_state_memo().forget();
+      if (auto self = weak.lock()) self->document().doc_state_memo().forget();
     });
   }
   return *divuz_layers_vm_;
@@ -133,7 +133,7 @@ WexoDivuzLayersVM& WexoDocManager::divuz_layers() {
 
 void WexoDocManager::notify_raster_palettes() {
   std::shared_ptr<WexoDocManager> self = shared_from_this();
-  if (divuz_model && divuz_model->hasDocument()) {
+  if (divuz_model() && divuz_model()->hasDocument()) {
     divuz_layers().scheduleRefresh();
     WexoChannelsVM::shared().documentDidChange(self);
     WexoPathsVM::shared().documentDidChange(self);
@@ -152,16 +152,16 @@ void WexoDocManager::notify_raster_palettes() {
 bool WexoDocManager::binds_palette(const std::string& name) { return bound_model_of(name) != nullptr; }
 
 void WexoDocManager::update_links_palette(const nlohmann::json& records) {
-  if (!has_raster_document()) svg_links_vm->js = native_engine().weak_from_this();
-  svg_links_vm->updateImages(records);
+  if (!has_raster_document()) svg_links_vm()->js = native_engine().weak_from_this();
+  svg_links_vm()->updateImages(records);
 }
 
 void WexoDocManager::links_document_changed() {
   WexoPaletteHost* manager = WexoPaletteHost::current();
   if (!manager || manager->activeDoc().get() != this || !manager->isPaletteVisible("Links")) return;
-  if (!has_raster_document()) svg_links_vm->js = native_engine().weak_from_this();
-  svg_links_vm->doc = weak_from_this();
-  svg_links_vm->documentChanged();
+  if (!has_raster_document()) svg_links_vm()->js = native_engine().weak_from_this();
+  svg_links_vm()->doc = weak_from_this();
+  svg_links_vm()->documentChanged();
 }
 
 void WexoDocManager::toggle_palette(const std::string& name) {
@@ -173,13 +173,13 @@ void WexoDocManager::toggle_palette(const std::string& name) {
     if (name == "HSL Curves") WexoHSLCurvesVM::shared().paletteDidClose();
     palettes.hidePalette(name);
   } else {
-    palettes.showPalette(name, current_vc.data());
+    palettes.showPalette(name, current_vc().data());
   }
   if (name == "HSL Curves" && palettes.isPaletteVisible(name)) WexoHSLCurvesVM::shared().refreshNow();
 }
 
 void WexoDocManager::new_hsl_curves_layer() {
-  if (!divuz_model || !divuz_model->hasDocument() || divuz_model->mode() != 3) return;
+  if (!divuz_model() || !divuz_model()->hasDocument() || divuz_model()->mode() != 3) return;
   std::shared_ptr<WexoDocManager> self = shared_from_this();
   WexoHSLCurvesVM& vm = WexoHSLCurvesVM::shared();
   if (vm.boundDoc() != self) {
@@ -188,18 +188,18 @@ void WexoDocManager::new_hsl_curves_layer() {
   }
   WexoPaletteHost& palettes = WexoPaletteHost::shared();
   palettes.setActiveDoc(self);
-  palettes.showPalette("HSL Curves", current_vc.data());
+  palettes.showPalette("HSL Curves", current_vc().data());
   if (vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 hsl-curves");
   vm.refreshNow();
 }
 
 void WexoDocManager::show_color_wheels(bool newLayer) {
-  if (!divuz_model || !divuz_model->hasDocument()) return;
+  if (!divuz_model() || !divuz_model()->hasDocument()) return;
   WexoColorWheelsVM& vm = WexoColorWheelsVM::shared();
-  vm.switchDocument(divuz_model);
+  vm.switchDocument(divuz_model());
   WexoPaletteHost& palettes = WexoPaletteHost::shared();
   palettes.setActiveDoc(shared_from_this());
-  palettes.showPalette("Color Wheels", current_vc.data());
+  palettes.showPalette("Color Wheels", current_vc().data());
   if (newLayer && vm.createLayer()) utilities::WexoDebugLog::log("layer", "New Adjustment Layer \u2014 color-wheels");
   vm.retarget();
 }

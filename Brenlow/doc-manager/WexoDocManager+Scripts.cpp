@@ -20,6 +20,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "platform/main_queue.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -142,32 +143,32 @@ WexoScriptOpenRoad& wexo_script_open_road() {
 }
 
 skiabridge::RasterSession* WexoDocManager::script_raster_model() {
-  return divuz_model && divuz_model->hasDocument() ? divuz_model.get() : nullptr;
+  return divuz_model() && divuz_model()->hasDocument() ? divuz_model().get() : nullptr;
 }
 
 std::string WexoDocManager::document_folder() const {
-  if (!vector_base_dir.empty()) return vector_base_dir;
-  if (xdoc && !xdoc->fileURL().empty()) return xdoc->fileURL().parent_path().string();
+  if (!vector_base_dir().empty()) return vector_base_dir();
+  if (xdoc() && !xdoc()->fileURL().empty()) return xdoc()->fileURL().parent_path().string();
   return {};
 }
 
 // The name is what the window title shows, so a script names the document
 // as the user sees it (a Save As renames it, a script's own saveAs does not).
 WexoDocManager::ScriptDocument WexoDocManager::script_document() const {
-  if (!xdoc) return {};
-  return {xdoc->displayName(), xdoc->scriptPath()};
+  if (!xdoc()) return {};
+  return {xdoc()->displayName(), xdoc()->scriptPath()};
 }
 
 std::string WexoDocManager::script_host_colour(bool background) const {
-  return background ? hex_colour(svg_info_panel_sui_vm->strokeHex.get(), "#ffffff")
-                    : hex_colour(svg_info_panel_sui_vm->fillHex.get(), "#000000");
+  return background ? hex_colour(svg_info_panel_sui_vm()->strokeHex.get(), "#ffffff")
+                    : hex_colour(svg_info_panel_sui_vm()->fillHex.get(), "#000000");
 }
 
 nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohmann::json& args) {
   if (tool == "bq_open" || tool == "bq_new_document") {
     return open_after_run(tool, args, document_folder(), flag(args, "check"));
   }
-  if (tool == "bq_documents") return other_documents(xdoc);
+  if (tool == "bq_documents") return other_documents(xdoc());
   if (tool == "bq_layer_fill") {
     if (!script_raster_model()) return refused("this window holds no raster document.");
     return layer_fill(*script_raster_model(), args);
@@ -183,20 +184,21 @@ nlohmann::json WexoDocManager::raster_tool(const std::string& tool, const nlohma
     const std::int64_t intent = has_intent ? args["intent"].get<std::int64_t>() : 2;
     std::string error;
     if (!named) return refused("convertProfile needs the name of a profile");
-    if (!raster_command_roads().profileCommands().convertToNamed(args["profile"].get<std::string>(), intent, &error)) {
+    if (!roads().raster_command_roads().profileCommands().convertToNamed(args["profile"].get<std::string>(), intent,
+                                                                         &error)) {
       return refused("convertProfile: " + error);
     }
     return {{"ok", true}};
   }
-  return mcp_tool_roads().dispatch(tool, args);
+  return roads().mcp_tool_roads().dispatch(tool, args);
 }
 
 std::string WexoDocManager::script_file_request(const std::string& request) {
   // A save or close is a few bytes; an export carries the document's text.
   if (request.size() < 256) {
     const json r = json::parse(request, nullptr, false);
-    if (r.is_object() && r.contains("after_run")) return window_after_run(xdoc, r).dump();
-    if (r.is_object() && r.contains("documents")) return other_documents(xdoc).dump();
+    if (r.is_object() && r.contains("after_run")) return window_after_run(xdoc(), r).dump();
+    if (r.is_object() && r.contains("documents")) return other_documents(xdoc()).dump();
   }
   return mcp_script_file_reply(document_folder(), request);
 }

@@ -20,7 +20,7 @@
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
-#include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRoles.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/palettes/WexoNavigatorGeometry.h"
 #include "Brenlow/models/menus/WexoDocState.h"
@@ -48,6 +48,7 @@ class DivuzDocument;
 namespace brenlow {
 
 class WexoBootWindow;
+class WexoWindowRoads;
 class WexoFilterGalleryCommand;
 class WexoImageGeometry;
 class WexoModeCommands;
@@ -56,7 +57,7 @@ struct WexoFilterGallerySetup;
 struct WexoMenuAvailability;
 
 class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
-                       public WexoWindowSession,
+                       public WexoWindowRoles,
                        public WexoDocManagerProtocol {
  public:
   using LUTPreset = WexoLUTPreset;
@@ -185,7 +186,7 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // While the Links palette shows this window, a refresh after the change.
   void links_document_changed() override;
   // What the vector engine's commit tail asks of the window.
-  bool editor_is_ready() const override { return editor_ready; }
+  bool editor_is_ready() const override { return boot().editor_ready; }
   void set_document_edited(bool edited) override;
   void note_canvas_size(double width, double height) override;
   // What a script run reads of the window (WexoDocManager+Scripts.cpp).
@@ -316,48 +317,15 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
 
   // ---- The job types ----
 
-  // Each owns one job of the window (doc-manager/); callers reach a job
-  // through its accessor.
-
+  // Each owns one job of the window (doc-manager/); callers reach a menu
+  // road through the session's roads(), the others through their role.
   WexoDocStateMemo& doc_state_memo() override { return *doc_state_memo_; }
   WexoUndoPosition& undo_position() override { return *undo_position_; }
   WexoSelectionRefresh& selection_refresh() override { return *selection_refresh_; }
-  WexoFilterRoads& filter_roads() override { return *filter_roads_; }
-  WexoRasterCommandRoads& raster_command_roads() override { return *raster_command_roads_; }
-  // View ▸ Color Proof of this window and the proof its canvas draws.
-  WexoColorProofRoad& color_proof() override { return *color_proof_; }
-  // File ▸ Place, dropped files and the clipboard's placeable content.
-  WexoPlaceRoads& place_roads() override { return *place_roads_; }
-  // Filter ▸ Camera Raw… on the active layer.
-  WexoCameraRawFilterCommand& camera_raw_filter() override { return *camera_raw_filter_; }
-  // The Layer menu and the Edit menu's clipboard.
-  WexoLayerRoads& layer_roads() override { return *layer_roads_; }
-  // File ▸ Print, Page Setup, Halftone Screen and Transfer.
-  WexoPrintRoads& print_roads() override { return *print_roads_; }
-  // File ▸ Export of vector windows.
-  WexoExportRoads& export_roads() override { return *export_roads_; }
-  // A vector window's PNG, TIFF and PSD exports, its TIFF and Illustrator
-  // saves, and Create Outlines.
-  WexoArtworkExportRoads& artwork_export_roads() override { return *artwork_export_roads_; }
-  // The raster tools of outside requests.
-  WexoMCPToolRoads& mcp_tool_roads() override { return *mcp_tool_roads_; }
-  // File ▸ Export of raster windows: PNG, TIFF and PSD copies, Export As.
-  WexoRasterExportRoads& raster_export_roads() override { return *raster_export_roads_; }
-  // File ▸ Quick Save.
-  WexoQuickSaveRoad& quick_save_road() override { return *quick_save_road_; }
-  // The Edit and View menu commands of vector windows.
-  WexoVectorEditRoads& vector_edit_roads() override { return *vector_edit_roads_; }
-  // The Object menu commands of vector windows.
-  WexoVectorObjectRoads& vector_object_roads() override { return *vector_object_roads_; }
-  // Edit ▸ Select ▸ criteria of vector windows.
-  WexoSelectCriteriaRoad& select_criteria() override { return *select_criteria_; }
-  // Edit ▸ Paste Artwork of vector windows.
-  WexoArtworkPasteRoad& artwork_paste() override { return *artwork_paste_; }
-  // File ▸ Place and Place Image… of vector windows.
-  WexoVectorPlaceRoads& vector_place_roads() override { return *vector_place_roads_; }
-  WexoPathfinderRoads& pathfinder_roads() override { return *pathfinder_roads_; }
+  WexoWindowRoads& roads() const override { return *roads_; }
   // The window's colour picker window.
   XColors& color_picker() override { return *color_picker_; }
+
   // The raster Layers palette's model of this window, made on first use.
   WexoDivuzLayersVM& divuz_layers() override;
   // The same, shared for views that must not outlive it; null before first use.
@@ -393,27 +361,14 @@ class WexoDocManager : public std::enable_shared_from_this<WexoDocManager>,
   // The settings record's observer that re-applies the view preferences.
   std::optional<std::uint64_t> settings_observer_;
   platform::Timer reveal_check_timer_;
+  // The window's AI console; made on first use of ai_console_vm().
+  std::shared_ptr<ai::WexoAIConsoleVM> ai_console_;
+  // The window the boot reveals once its first content is ready.
+  QPointer<QWidget> pending_reveal_window_;
   const std::unique_ptr<WexoDocStateMemo> doc_state_memo_;
   const std::unique_ptr<WexoUndoPosition> undo_position_;
   const std::unique_ptr<WexoSelectionRefresh> selection_refresh_;
-  const std::unique_ptr<WexoFilterRoads> filter_roads_;
-  const std::unique_ptr<WexoRasterCommandRoads> raster_command_roads_;
-  const std::unique_ptr<WexoColorProofRoad> color_proof_;
-  const std::unique_ptr<WexoPlaceRoads> place_roads_;
-  const std::unique_ptr<WexoCameraRawFilterCommand> camera_raw_filter_;
-  const std::unique_ptr<WexoLayerRoads> layer_roads_;
-  const std::unique_ptr<WexoPrintRoads> print_roads_;
-  const std::unique_ptr<WexoExportRoads> export_roads_;
-  const std::unique_ptr<WexoArtworkExportRoads> artwork_export_roads_;
-  const std::unique_ptr<WexoMCPToolRoads> mcp_tool_roads_;
-  const std::unique_ptr<WexoRasterExportRoads> raster_export_roads_;
-  const std::unique_ptr<WexoQuickSaveRoad> quick_save_road_;
-  const std::unique_ptr<WexoVectorEditRoads> vector_edit_roads_;
-  const std::unique_ptr<WexoVectorObjectRoads> vector_object_roads_;
-  const std::unique_ptr<WexoSelectCriteriaRoad> select_criteria_;
-  const std::unique_ptr<WexoArtworkPasteRoad> artwork_paste_;
-  const std::unique_ptr<WexoVectorPlaceRoads> vector_place_roads_;
-  const std::unique_ptr<WexoPathfinderRoads> pathfinder_roads_;
+  const std::unique_ptr<WexoWindowRoads> roads_;
   const std::unique_ptr<XColors> color_picker_;
   std::shared_ptr<WexoDivuzLayersVM> divuz_layers_vm_;
 };

@@ -6,6 +6,9 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/models/window-controller/WexoLayerStyleCommands.h"
@@ -45,8 +48,8 @@ WexoDocState WexoDocStateMemo::current() {
 }
 
 WexoDocState WexoDocStateMemo::build() const {
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) return WexoDocState::empty();
-  const skiabridge::RasterSession& model = *manager_.divuz_model;
+  if (!manager_.raster().divuz_model() || !manager_.raster().divuz_model()->hasDocument()) return WexoDocState::empty();
+  const skiabridge::RasterSession& model = *manager_.raster().divuz_model();
   photodoc::DivuzDocument& doc = *model.divuzDocument();
   WexoDocState s;
   s.mode = static_cast<photodoc::Mode>(model.mode());
@@ -70,7 +73,7 @@ WexoDocState WexoDocStateMemo::build() const {
   s.hasLayerStyleClipboard = WexoLayerStyleCommands::hasLayerStyleClipboard();
   s.canUndo = model.canUndo();
   s.canRedo = model.canRedo();
-  s.isProcessing = manager_.divuz_is_processing;
+  s.isProcessing = manager_.dialogs().previews().divuz_is_processing;
   s.isDivuz = true;
   s.hasLastFilter = !model.filters().lastFilterId().empty();
   s.isChannelTarget = model.channelsAndMasks().activePaintTarget() != 0;
@@ -93,7 +96,7 @@ WexoDocState WexoDocStateMemo::build() const {
   }
   std::int64_t palette_rows = 0;
   if (const std::uint64_t active = model.layers().activeLayerId()) {
-    palette_rows = static_cast<std::int64_t>(manager_.divuz_layers().selectedRows(active, true).size());
+    palette_rows = static_cast<std::int64_t>(manager_.palettes().divuz_layers().selectedRows(active, true).size());
   }
   s.selectedLayerCount = snapshot_selected_layer_count(palette_rows, s.layerCount);
   s.bitDepth = doc.depth;
@@ -101,8 +104,9 @@ WexoDocState WexoDocStateMemo::build() const {
     if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
       for (Document* other : documents->documents()) {
         WexoWindowSession* controller = other ? other->session().get() : nullptr;
-        if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) continue;
-        const skiabridge::RasterSession& m = *controller->divuz_model;
+        if (!controller || !controller->raster().divuz_model() || !controller->raster().divuz_model()->hasDocument())
+          continue;
+        const skiabridge::RasterSession& m = *controller->raster().divuz_model();
         if (m.mode() == 1 && m.rows() == s.rows && m.cols() == s.cols) ++s.sameSizeGrayDocumentCount;
       }
     }

@@ -15,7 +15,7 @@ WexoDocWindowController::WexoDocWindowController(Document* document) : document_
 }
 
 std::string WexoDocWindowController::windowTitleForDocumentDisplayName(const std::string& display_name) const {
-  if (document_ && document_->doc_gui) return document_->doc_gui->document_title_detail(display_name, 0, true);
+  if (document_ && document_->doc_gui) return document_->doc_gui->view().document_title_detail(display_name, 0, true);
   return display_name;
 }
 

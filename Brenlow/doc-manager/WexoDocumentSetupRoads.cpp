@@ -8,6 +8,12 @@
 #include "Brenlow/dialogs/vector/WexoDocumentSetupWidget.h"
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/models/dialogs/WexoDocumentSetupModel.h"
 #include "Brenlow/models/window-state/SVGBottomPanelVM.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -33,12 +39,12 @@ WexoGridPreferences grid_of(const WexoDocumentSetupModel& m) {
 
 void try_grid_on(WexoWindowSession& window, const WexoGridPreferences& values) {
   write_grid_preferences(platform::UserDefaults::shared(), values);
-  window.apply_view_preferences();
-  window.apply_snap_preferences();
+  window.view().apply_view_preferences();
+  window.view().apply_snap_preferences();
 }
 
 WexoSkiaEngine* engine_of(WexoWindowSession& window) {
-  return window.has_vector_document() && !window.has_raster_document() ? &window.native_engine() : nullptr;
+  return window.has_vector_document() && !window.has_raster_document() ? &window.vector().native_engine() : nullptr;
 }
 
 void fit_page_to_selection(const std::weak_ptr<WexoWindowSession>& weak) {
@@ -49,7 +55,7 @@ void fit_page_to_selection(const std::weak_ptr<WexoWindowSession>& weak) {
     const std::optional<std::string> answer = engine->js_page_to_selection_a();
     if (!answer) return;
     if (const auto size = WexoDocumentSetupRoads::pageSizeAnswer(*answer))
-      self->svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{size->first, size->second});
+      self->palettes().svg_bottom_panel_sui_vm()->svg_canvas_size.set(WexoSize{size->first, size->second});
   });
 }
 
@@ -87,20 +93,21 @@ std::optional<std::pair<double, double>> WexoDocumentSetupRoads::pageSizeAnswer(
 
 void WexoDocumentSetupRoads::open() {
   if (!applies()) return;
-  if (const std::shared_ptr<WexoFloatingDialog>& open = manager_.document_setup_dialog; open && !open->didClose()) {
+  if (const std::shared_ptr<WexoFloatingDialog>& open = manager_.dialogs().document_setup_dialog();
+      open && !open->didClose()) {
     if (QWidget* window = open->window()) {
       window->raise();
       window->activateWindow();
     }
     return;
   }
-  const std::shared_ptr<WexoDocumentSetupModel> model = manager_.document_setup_model;
+  const std::shared_ptr<WexoDocumentSetupModel> model = manager_.dialogs().document_setup_model();
   model->pageSetupSource = page_setup_paper;
   model->printerSource = printer_paper;
-  const WexoSize page = manager_.svg_bottom_panel_sui_vm->svg_canvas_size();
-  model->seed(page.width, page.height, manager_.settings().units);
-  model->colorMode = manager_.document_color_mode;
-  model->hasSelection = manager_.vector_object_roads().hasSelection();
+  const WexoSize page = manager_.palettes().svg_bottom_panel_sui_vm()->svg_canvas_size();
+  model->seed(page.width, page.height, manager_.view().settings().units);
+  model->colorMode = manager_.document().document_color_mode();
+  model->hasSelection = manager_.roads().vector_object_roads().hasSelection();
   const WexoGridPreferences stored = read_grid_preferences(platform::UserDefaults::shared());
   model->pageMargin = stored.pageMargin;
   model->showGrid = stored.showGrid;
@@ -114,7 +121,8 @@ void WexoDocumentSetupRoads::open() {
   const std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto committed = std::make_shared<bool>(false);
   auto close = [weak] {
-    if (auto self = weak.lock(); self && self->document_setup_dialog) self->document_setup_dialog->close();
+    if (auto self = weak.lock(); self && self->dialogs().document_setup_dialog())
+      self->dialogs().document_setup_dialog()->close();
   };
   auto on_preview = [weak, model] {
     if (auto self = weak.lock()) try_grid_on(*self, grid_of(*model));
@@ -128,9 +136,9 @@ void WexoDocumentSetupRoads::open() {
     settings.units = std::string(utilities::wexo_setup_unit(model->units).abbreviation);
     prefs.set_settings(std::move(settings));
     prefs.save_pref();
-    if (model->colorMode != self->document_color_mode) {
-      self->document_color_mode = model->colorMode;
-      self->sync_window_titles();
+    if (model->colorMode != self->document().document_color_mode()) {
+      self->document().set_document_color_mode(model->colorMode);
+      self->view().sync_window_titles();
       const bool cmyk = model->colorMode == WexoColorMode::cmyk;
       platform::main_queue_post([weak, cmyk] {
         const std::shared_ptr<WexoWindowSession> window = weak.lock();
@@ -150,7 +158,7 @@ void WexoDocumentSetupRoads::open() {
     const WexoGridPreferences taken = read_grid_preferences(platform::UserDefaults::shared());
     const double origin = taken.originMargin ? taken.pageMargin : 0;
     auto apply_to = [&](WexoWindowSession& window) {
-      window.apply_view_preferences();
+      window.view().apply_view_preferences();
       if (skiabridge::WexoSkiaView* canvas = window.canvas())
         canvas->options().setSnapConfigEnabled(taken.snapToGrid, taken.snapStep, origin);
     };
@@ -166,7 +174,7 @@ void WexoDocumentSetupRoads::open() {
   auto on_closed = [weak, committed, stored] {
     const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    self->document_setup_dialog.reset();
+    self->dialogs().set_document_setup_dialog({});
     // Closed without OK: the preview goes.
     if (!*committed) try_grid_on(*self, stored);
   };
@@ -174,12 +182,12 @@ void WexoDocumentSetupRoads::open() {
   WexoFloatingDialog::Options options;
   options.title = utilities::localized("Document Setup");
   options.onClose = on_closed;
-  manager_.document_setup_dialog = WexoFloatingDialog::make(view, std::move(options));
-  manager_.document_setup_dialog->show();
+  manager_.dialogs().set_document_setup_dialog(WexoFloatingDialog::make(view, std::move(options)));
+  manager_.dialogs().document_setup_dialog()->show();
 }
 
 void WexoDocumentSetupRoads::setPageToSelection() {
-  if (!applies() || !manager_.vector_object_roads().hasSelection()) return;
+  if (!applies() || !manager_.roads().vector_object_roads().hasSelection()) return;
   fit_page_to_selection(manager_.weak_session());
 }
 
@@ -201,7 +209,7 @@ WexoMenuRowCommands WexoDocumentSetupRoads::menuCommands() {
                                   },
                                   [vector](const WexoMenuBarItem&, QWidget* w) {
                                     WexoWindowSession* c = vector(w);
-                                    return c && c->vector_object_roads().hasSelection();
+                                    return c && c->roads().vector_object_roads().hasSelection();
                                   },
                                   nullptr, claims};
   return t;

@@ -13,6 +13,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/doc-manager/WexoDocTabGroup.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -152,7 +153,7 @@ WexoDocumentTabItem WexoDocumentTabBarController::make_item(Document* document) 
   item.title = document_tab_title(document->displayName(), document->fileURL());
   if (document->doc_gui) {
     item.detailSteps =
-        document_tab_detail_steps(item.title, document->session()->document_title_detail(item.title, 0, true));
+        document_tab_detail_steps(item.title, document->session()->view().document_title_detail(item.title, 0, true));
   }
   if (!document->fileURL().empty()) {
     item.fileURL = document->fileURL();

@@ -14,6 +14,10 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -38,7 +42,7 @@ constexpr const char* kPdfFailed = "Native PDF export failed.";
 std::optional<std::string> engine_text(WexoWindowSession& manager, std::string* error) {
   if (!manager.has_vector_document()) return std::nullopt;
   std::optional<std::string> text;
-  manager.native_engine().js_get_svg_string_block(
+  manager.vector().native_engine().js_get_svg_string_block(
       [&](const std::optional<std::string>& value, const std::optional<std::string>& failure) {
         text = value;
         if (failure && error != nullptr) *error = *failure;
@@ -58,8 +62,8 @@ std::optional<WexoPrintInfo> qt_print_panel(WexoWindowSession& manager, const We
   if (!start.printerName.empty()) printer.setPrinterName(QString::fromStdString(start.printerName));
   printer.setPageSize(QPageSize(QSizeF(start.paperWidth, start.paperHeight), QPageSize::Point, QString(),
                                 QPageSize::FuzzyMatch));
-  printer.setDocName(QString::fromStdString(manager.document_base_name()));
-  QPrintDialog dialog(&printer, manager.current_vc.data());
+  printer.setDocName(QString::fromStdString(manager.document().document_base_name()));
+  QPrintDialog dialog(&printer, manager.document().current_vc().data());
   dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
   if (dialog.exec() != QDialog::Accepted) return std::nullopt;
   WexoPrintInfo info = start;
@@ -120,8 +124,8 @@ bool WexoExportRoads::runPrintVector() {
   std::optional<skiabridge::WexoSkiaExport::Bytes> pdf;
   if (!text->empty()) {
     pdf = skiabridge::WexoSkiaExport::pdfDataForSVG(svgscene::strip_guides_layer(*text),
-                                                    manager_.document_color_mode == WexoColorMode::cmyk,
-                                                    manager_.vector_base_dir, &why);
+                                                    manager_.document().document_color_mode() == WexoColorMode::cmyk,
+                                                    manager_.document().vector_base_dir(), &why);
   }
   if (!pdf) {
     print_failed("Native print rendering failed." + (why.empty() ? std::string() : " (" + why + ")"));
@@ -153,7 +157,8 @@ bool WexoExportRoads::runPrintVector() {
   if (!platform::write_file_atomically(file, page, &error)) {
     error = "The page could not be spooled: " + error;
   } else {
-    const std::string title = manager_.xdoc ? manager_.xdoc->displayName() : manager_.document_base_name();
+    const std::string title = manager_.document().xdoc() ? manager_.document().xdoc()->displayName()
+                                                         : manager_.document().document_base_name();
     sent = WexoPrintRoads::sendJob(info->printerName, file, title,
                                    static_cast<int>(std::clamp<std::int64_t>(info->copies, 1, 999)),
                                    WexoPrintRoads::sheetOf(*info), &error);
@@ -170,7 +175,7 @@ void WexoExportRoads::setArtworkText(ArtworkText source) {
 
 std::optional<std::filesystem::path> WexoExportRoads::exportPanel(WexoWindowSession& manager,
                                                                  WexoSavePanelRequest request) {
-  Document* document = manager.xdoc.data();
+  Document* document = manager.document().xdoc().data();
   if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
   request.operation = WexoSaveOperation::saveTo;
   if (!document->fileURL().empty()) request.directory = document->fileURL().parent_path();
@@ -202,7 +207,7 @@ std::optional<std::string> WexoExportRoads::refusal(std::string_view action) con
 }
 
 void WexoExportRoads::refuse(std::string_view action) {
-  if (const std::optional<std::string> sentence = refusal(action)) manager_.present_error(*sentence);
+  if (const std::optional<std::string> sentence = refusal(action)) manager_.dialogs().present_error(*sentence);
 }
 
 bool WexoExportRoads::canExportPdf() const { return manager_.has_vector_document() && !manager_.has_raster_document(); }
@@ -212,7 +217,8 @@ void WexoExportRoads::exportPdf() {
   platform::main_queue_post([weak] {
     const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    if (const std::optional<std::string> sentence = self->export_roads().runExportPdf()) self->present_error(*sentence);
+    if (const std::optional<std::string> sentence = self->roads().export_roads().runExportPdf())
+      self->dialogs().present_error(*sentence);
   });
 }
 
@@ -228,10 +234,10 @@ std::optional<std::string> WexoExportRoads::artworkPdf(std::string* sentence) {
     return std::nullopt;
   }
   const std::string art = svgscene::strip_guides_layer(*text);
-  const bool cmyk = manager_.document_color_mode == WexoColorMode::cmyk;
+  const bool cmyk = manager_.document().document_color_mode() == WexoColorMode::cmyk;
   std::string why;
   const std::optional<skiabridge::WexoSkiaExport::Bytes> pdf =
-      skiabridge::WexoSkiaExport::pdfDataForSVG(art, cmyk, manager_.vector_base_dir, &why);
+      skiabridge::WexoSkiaExport::pdfDataForSVG(art, cmyk, manager_.document().vector_base_dir(), &why);
   if (!pdf) {
     *sentence = kPdfFailed;
     if (!why.empty()) utilities::QiroLogger::shared().warning("vector PDF export: " + why);
@@ -250,11 +256,11 @@ std::optional<std::string> WexoExportRoads::runExportPdf() {
   std::string sentence;
   const std::optional<std::string> pdf = artworkPdf(&sentence);
   if (!pdf) return sentence;
-  Document* document = manager_.xdoc.data();
+  Document* document = manager_.document().xdoc().data();
   if (document == nullptr || !WexoSaveRoadUI::run_save_panel) return std::nullopt;
   WexoSavePanelRequest request;
   request.operation = WexoSaveOperation::saveTo;
-  request.name = manager_.document_base_name() + ".pdf";
+  request.name = manager_.document().document_base_name() + ".pdf";
   if (!document->fileURL().empty()) request.directory = document->fileURL().parent_path();
   request.types = {"com.adobe.pdf"};
   request.initialType = "com.adobe.pdf";
@@ -276,18 +282,19 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
   WexoMenuRowCommands t;
   // File ▸ Print of vector windows.
   t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->export_roads().runPrintVector();
+                           if (WexoWindowSession* c = document_controller(w))
+                             c->roads().export_roads().runPrintVector();
                          },
                          [](const auto&, QWidget* w) {
                            WexoWindowSession* c = document_controller(w);
-                           return c && c->export_roads().canExportPdf();
+                           return c && c->roads().export_roads().canExportPdf();
                          }};
   t["x_export_pdf"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoWindowSession* c = document_controller(w)) c->export_roads().exportPdf();
+                         if (WexoWindowSession* c = document_controller(w)) c->roads().export_roads().exportPdf();
                        },
                        [](const auto&, QWidget* w) {
                          WexoWindowSession* c = document_controller(w);
-                         return c && c->export_roads().canExportPdf();
+                         return c && c->roads().export_roads().canExportPdf();
                        }};
   // Export As, the icon, HEIF sequence and animation exports run in a
   // raster window; a vector window answers them with one sentence.
@@ -295,11 +302,11 @@ WexoMenuRowCommands WexoExportRoads::menuCommands() {
     // The list keeps views of its keys: the literal, not a copy.
     const std::string name = action;
     t[action] = {[name](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = document_controller(w)) c->export_roads().refuse(name);
+                   if (WexoWindowSession* c = document_controller(w)) c->roads().export_roads().refuse(name);
                  },
                  [name](const auto&, QWidget* w) {
                    WexoWindowSession* c = document_controller(w);
-                   return c && c->export_roads().refusal(name).has_value();
+                   return c && c->roads().export_roads().refusal(name).has_value();
                  }};
   }
   return t;

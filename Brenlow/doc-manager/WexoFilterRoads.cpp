@@ -14,6 +14,10 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/window-controller/WexoFilterRun.h"
 #include <nlohmann/json.hpp>
@@ -63,8 +67,8 @@ std::shared_ptr<WexoWindowSession> manager_free_for_dialog(const std::weak_ptr<W
                                                         const std::string& title) {
   auto self = weak.lock();
   if (!self) return nullptr;
-  if (self->aux_dialog && !self->aux_dialog->didClose()) {
-    self->present_aux_dialog(nullptr, title);
+  if (self->dialogs().aux_dialog() && !self->dialogs().aux_dialog()->didClose()) {
+    self->dialogs().present_aux_dialog(nullptr, title);
     return nullptr;
   }
   return self;
@@ -72,7 +76,7 @@ std::shared_ptr<WexoWindowSession> manager_free_for_dialog(const std::weak_ptr<W
 
 WexoFilterRun::DocState filter_doc_state_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  return self ? self->filter_roads().filterDocState() : WexoFilterRun::DocState{};
+  return self ? self->roads().filter_roads().filterDocState() : WexoFilterRun::DocState{};
 }
 
 // A warp dialog whose session could not start is dropped with its sentence; no window opens.
@@ -85,7 +89,7 @@ void present_started(WexoWindowSession& manager, Dialog* dialog, const std::stri
     return;
   }
   QPointer<Dialog> shown(dialog);
-  manager.present_canvas_aux_dialog(dialog, title, dialog->undoRouter());
+  manager.dialogs().present_canvas_aux_dialog(dialog, title, dialog->undoRouter());
   // Null when an open dialog was fronted instead.
   if (shown) shown->focusCanvas();
 }
@@ -106,15 +110,15 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
                                std::function<void()> closed) {
     auto self = manager_free_for_dialog(weak, title);
     if (!self) return false;
-    self->present_aux_dialog(new WexoFilterParamDialogWidget(std::move(dialog)), title, std::move(closed));
+    self->dialogs().present_aux_dialog(new WexoFilterParamDialogWidget(std::move(dialog)), title, std::move(closed));
     return true;
   };
   hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+    if (auto self = weak.lock()) self->document().undo_position().refreshTitles();
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
   hooks.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
@@ -146,7 +150,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     patterns.removeDuplicates();
     panel->setNameFilters({QObject::tr("Pictures (%1)").arg(patterns.join(' '))});
     QPointer<QFileDialog> guard(panel);
-    WexoPaletteHost::shared().runFilePanel(panel, self->current_vc.data(), [guard, chosen](int result) {
+    WexoPaletteHost::shared().runFilePanel(panel, self->document().current_vc().data(), [guard, chosen](int result) {
       if (!guard) {
         chosen(0, {});
         return;
@@ -160,13 +164,14 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
   hooks.hasOwnDialog = [](const std::string& id) { return id == "liquify" || id == "pin_warp"; };
   hooks.openOwnDialog = [weak](const std::string& id) {
     auto self = weak.lock();
-    if (!self || !self->divuz_model) return;
-    if (self->aux_dialog && !self->aux_dialog->didClose()) {
-      self->present_aux_dialog(nullptr, id == "liquify" ? "Liquify" : "Pin Warp");
+    if (!self || !self->raster().divuz_model()) return;
+    if (self->dialogs().aux_dialog() && !self->dialogs().aux_dialog()->didClose()) {
+      self->dialogs().present_aux_dialog(nullptr, id == "liquify" ? "Liquify" : "Pin Warp");
       return;
     }
     std::string error;
-    const std::shared_ptr<const skiabridge::WexoLiquifySource> source = self->divuz_model->liquify().source(&error);
+    const std::shared_ptr<const skiabridge::WexoLiquifySource> source =
+        self->raster().divuz_model()->liquify().source(&error);
     if (!source) {
       const std::string name = id == "liquify" ? "Liquify" : "Pin Warp";
       WexoErrorWindow::report(
@@ -174,12 +179,12 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       return;
     }
     const auto close = [weak] {
-      if (auto owner = weak.lock()) owner->close_aux_dialog();
+      if (auto owner = weak.lock()) owner->dialogs().close_aux_dialog();
     };
     if (id == "liquify") {
       const auto commit = [weak](const std::string& mesh, bool smart, std::string* err) {
         auto owner = weak.lock();
-        if (!owner || !owner->divuz_model) return false;
+        if (!owner || !owner->raster().divuz_model()) return false;
         WexoFilterRun::OwnDialogCommit step;
         step.id = "liquify";
         // A filter effect is kept with the layer and replays with it, so it records no step.
@@ -190,7 +195,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         step.describe = [smart](skiabridge::RasterSession& model) {
           return model.activeLayerName() + (smart ? " (smart)" : "");
         };
-        return owner->filter_roads().filterRun().commitOwnDialog(step, err);
+        return owner->roads().filter_roads().filterRun().commitOwnDialog(step, err);
       };
       auto runPanel = [](QFileDialog* panel, QWidget* window, std::function<void(int)> completion) {
         WexoPaletteHost::shared().runFilePanel(panel, window, std::move(completion));
@@ -198,7 +203,8 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
       auto* dialog = new WexoLiquifyDialog(*source, commit, close, runPanel);
       if (dialog->startError().empty()) {
         std::int32_t width = 0, height = 0;
-        const std::vector<std::uint8_t> backdrop = self->divuz_model->liquify().backdropRGBA(&width, &height);
+        const std::vector<std::uint8_t> backdrop =
+            self->raster().divuz_model()->liquify().backdropRGBA(&width, &height);
         if (!backdrop.empty()) dialog->setBackdrop(backdrop, width, height);
       }
       present_started(*self, dialog, "Liquify");
@@ -206,7 +212,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
     }
     const auto commit = [weak](const std::map<std::string, double>& args, std::string* err) {
       auto owner = weak.lock();
-      if (!owner || !owner->divuz_model) return false;
+      if (!owner || !owner->raster().divuz_model()) return false;
       skiabridge::WexoFilterArgsDictionary dictionary;
       nlohmann::json recorded = nlohmann::json::object();
       std::int64_t pins = 0;
@@ -216,25 +222,25 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
         if (key == "pin_count") pins = static_cast<std::int64_t>(value);
       }
       // The dialog's own line names the pins; the filter's line follows.
-      utilities::WexoDebugLog::log(
-          "filter", "Pin Warp \u2014 " + owner->divuz_model->activeLayerName() + " (" + std::to_string(pins) + " pins)");
+      utilities::WexoDebugLog::log("filter", "Pin Warp \u2014 " + owner->raster().divuz_model()->activeLayerName() +
+                                                 " (" + std::to_string(pins) + " pins)");
       WexoFilterRun::OwnDialogCommit step;
       step.id = "pin_warp";
       step.recordedArgs = recorded;
       step.operation = [dictionary](skiabridge::RasterSession& model, std::string* e) {
         return model.filters().applyFilter("pin_warp", dictionary, e);
       };
-      return owner->filter_roads().filterRun().commitOwnDialog(step, err);
+      return owner->roads().filter_roads().filterRun().commitOwnDialog(step, err);
     };
     auto* dialog = new WexoPinWarpDialog(*source, commit, close);
     // The document shows the warp while the dialog is open; closing the dialog ends the preview.
     dialog->setPreview([weak](const std::map<std::string, double>& args) {
       auto owner = weak.lock();
       const photodoc::filters::FilterSpec* spec = skiabridge::FiltersJob::filterSpec("pin_warp");
-      if (!owner || !owner->divuz_model || !spec) return;
+      if (!owner || !owner->raster().divuz_model() || !spec) return;
       WexoFilterParamValues values;
       values.numbers = args;
-      owner->filter_roads().filterRun().previewFilter(*spec, values);
+      owner->roads().filter_roads().filterRun().previewFilter(*spec, values);
     });
     present_started(*self, dialog, "Pin Warp");
   };
@@ -243,7 +249,7 @@ WexoFilterRun& WexoFilterRoads::filterRun() {
 }
 
 WexoFilterRun::DocState WexoFilterRoads::filterDocState() {
-  WexoDocState state = manager_.doc_state_memo().current();
+  WexoDocState state = manager_.document().doc_state_memo().current();
   WexoFilterRun::DocState out;
   out.isDivuz = state.isDivuz;
   out.layerKind = static_cast<int>(state.layerKind);
@@ -267,18 +273,18 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
     WexoOFXMenuPlugins::shared().startScan(false);
   };
   hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.endPreview = [weak] {
     auto self = weak.lock();
-    if (self && self->divuz_model) self->divuz_model->tonal().clearPreview();
+    if (self && self->raster().divuz_model()) self->raster().divuz_model()->tonal().clearPreview();
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+    if (auto self = weak.lock()) self->document().undo_position().refreshTitles();
   };
   hooks.documentDidChange = [weak] {
-    if (auto self = weak.lock()) self->divuz_document_did_change();
+    if (auto self = weak.lock()) self->raster().divuz_document_did_change();
   };
   hooks.displayName = [](const std::string& id) { return WexoOFXMenuPlugins::shared().displayName(id); };
   hooks.presentDialog = [weak](std::shared_ptr<WexoOFXPluginDialog> dialog, const std::string& title,
@@ -291,10 +297,11 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
     options.resizable = true;
     options.remembersSize = false;
     options.onClose = [weak, closed] {
-      if (auto manager = weak.lock()) manager->aux_dialog_did_close(closed);
+      if (auto manager = weak.lock()) manager->dialogs().aux_dialog_did_close(closed);
     };
-    self->aux_dialog = WexoFloatingDialog::make(new WexoOFXPluginDialogWidget(std::move(dialog)), std::move(options));
-    self->aux_dialog->show();
+    self->dialogs().set_aux_dialog(
+        WexoFloatingDialog::make(new WexoOFXPluginDialogWidget(std::move(dialog)), std::move(options)));
+    self->dialogs().aux_dialog()->show();
     return true;
   };
   // Sessions, scans and preview renders run on queues of their own that
@@ -312,7 +319,7 @@ WexoOFXCommands& WexoFilterRoads::ofxCommands() {
   hooks.processingChanged = [weak](bool processing) { note_processing(weak, processing); };
   hooks.waitForApply = [weak](const std::function<bool()>& done, std::function<void()> cancel) {
     auto self = weak.lock();
-    waitForOFXApply(self ? static_cast<QWidget*>(self->current_vc.data()) : nullptr, done, cancel);
+    waitForOFXApply(self ? static_cast<QWidget*>(self->document().current_vc().data()) : nullptr, done, cancel);
   };
   ofxCommands_ = std::make_shared<WexoOFXCommands>(std::move(hooks));
   return *ofxCommands_;
@@ -326,17 +333,17 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   hooks.docState = [weak] { return filter_doc_state_of(weak); };
   hooks.presentGallery = [weak](WexoFilterGallerySetup setup, std::function<void()> closed) {
     auto self = weak.lock();
-    return self && self->filter_roads().presentFilterGallery(std::move(setup), std::move(closed));
+    return self && self->roads().filter_roads().presentFilterGallery(std::move(setup), std::move(closed));
   };
   hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.refreshUndoTitles = [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+    if (auto self = weak.lock()) self->document().undo_position().refreshTitles();
   };
   hooks.documentDidChange = [weak] {
-    if (auto self = weak.lock()) self->divuz_document_did_change();
+    if (auto self = weak.lock()) self->raster().divuz_document_did_change();
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
   hooks.isPlaying = [] { return WexoActionsPlayer::shared().isPlaying(); };
@@ -345,15 +352,15 @@ WexoFilterGalleryCommand& WexoFilterRoads::filterGallery() {
   hooks.previewEnded = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    self->divuz_is_processing = false;
-    self->doc_state_memo().forget();
+    self->dialogs().previews().divuz_is_processing = false;
+    self->document().doc_state_memo().forget();
   };
   filterGallery_ = WexoFilterGalleryCommand::create(std::move(hooks));
   return *filterGallery_;
 }
 
 nlohmann::json WexoFilterRoads::rasterTool(const std::string& tool, const nlohmann::json& args) {
-  if (!manager_.divuz_model) return {{"ok", false}, {"error", "this window holds no raster document."}};
+  if (!manager_.raster().divuz_model()) return {{"ok", false}, {"error", "this window holds no raster document."}};
   if (tool == "bq_filter_gallery") return filterGallery().runFilterGalleryTool(args);
   return {{"ok", false}, {"error", "unknown raster tool: " + tool}};
 }
@@ -365,12 +372,13 @@ WexoAIFilterRoads& WexoFilterRoads::aiFilters() {
 
 bool WexoFilterRoads::presentFilterGallery(WexoFilterGallerySetup setup, std::function<void()> closed) {
   static constexpr const char* kTitle = "Filter Gallery";
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
-    manager_.present_aux_dialog(nullptr, kTitle);
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
+    manager_.dialogs().present_aux_dialog(nullptr, kTitle);
     return false;
   }
-  manager_.present_aux_dialog(WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
-                     std::move(closed));
+  manager_.dialogs().present_aux_dialog(
+      WexoFilterGalleryDialogWidget::create(std::move(setup), platform::UserDefaults::shared()), kTitle,
+      std::move(closed));
   return true;
 }
 
@@ -393,10 +401,11 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
     QAction* row = into->addAction(menu_text(plugin.title));
     row->setData(QString::fromStdString(plugin.identifier));
     row->setToolTip(QString::fromStdString(plugin.tooltip));
-    row->setEnabled(controller && controller->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
+    row->setEnabled(controller && controller->roads().filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
     const std::string identifier = plugin.identifier;
     QObject::connect(row, &QAction::triggered, row, [target, identifier] {
-      if (WexoWindowSession* c = target ? document_controller(target) : nullptr) c->filter_roads().ofxCommands().runPlugin(identifier);
+      if (WexoWindowSession* c = target ? document_controller(target) : nullptr)
+        c->roads().filter_roads().ofxCommands().runPlugin(identifier);
     });
   };
   const OFXPluginMenuLayout layout = ofx_plugin_menu_layout(*listed.plugins(), listed.editable());
@@ -413,40 +422,44 @@ void fill_ofx_menu(QMenu* menu, QMainWindow* window) {
 WexoMenuRowCommands WexoFilterRoads::menuCommands() {
   WexoMenuRowCommands t;
   t["x_filter_run:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->filter_roads().runFilter(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().filter_roads().runFilter(item.row_id);
                         },
                         [](const WexoMenuBarItem& item, QWidget* w) {
                           WexoWindowSession* c = document_controller(w);
-                          return c && c->filter_roads().filterRun().canRun(item.row_id);
+                          return c && c->roads().filter_roads().filterRun().canRun(item.row_id);
                         }};
   // The retouch commands: their own dialog through the filter road.
   const auto retouch = [](const char* id) {
     return WexoMenuRowCommand{[id](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = document_controller(w)) c->filter_roads().runFilter(id);
-                   },
-                   [id](const auto&, QWidget* w) {
-                     WexoWindowSession* c = document_controller(w);
-                     return c && c->filter_roads().filterRun().canRun(id);
-                   }};
+                                if (WexoWindowSession* c = document_controller(w))
+                                  c->roads().filter_roads().runFilter(id);
+                              },
+                              [id](const auto&, QWidget* w) {
+                                WexoWindowSession* c = document_controller(w);
+                                return c && c->roads().filter_roads().filterRun().canRun(id);
+                              }};
   };
   t["x_frequency_separation"] = retouch("frequency_separation");
   t["x_seamless_clone"] = retouch("seamless_clone");
   t["x_filter_gallery:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoWindowSession* c = document_controller(w)) c->filter_roads().filterGallery().openFilterGallery({});
+                              if (WexoWindowSession* c = document_controller(w))
+                                c->roads().filter_roads().filterGallery().openFilterGallery({});
                             },
                             [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
   t["x_last_filter"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->filter_roads().applyLastFilter();
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().filter_roads().applyLastFilter();
                         },
                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }};
   // The plug-in dialog with no plug-in chosen, its picker open to every one.
   t["x_ofx_plugins"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                           if (WexoWindowSession* c = document_controller(w))
-                            c->filter_roads().ofxCommands().showDialog(std::nullopt, false, std::nullopt);
+                            c->roads().filter_roads().ofxCommands().showDialog(std::nullopt, false, std::nullopt);
                         },
                         [](const auto&, QWidget* w) {
                           WexoWindowSession* c = document_controller(w);
-                          return c && c->filter_roads().ofxCommands().canShowDialog();
+                          return c && c->roads().filter_roads().ofxCommands().canShowDialog();
                         }};
   t["x_ofx_plugins_menu"] = {nullptr, menu_row_always, nullptr, nullptr,
                              [](WexoMenuBuilder&, QMenu* sub, QMainWindow* window) {

@@ -8,6 +8,11 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoCanvasDropRoad.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/doc-manager/WexoGPUWindowController.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -36,8 +41,8 @@ void record_gpu_window_open(bool open) {
 }
 
 std::optional<std::string> document_base_dir(const WexoWindowSession& window) {
-  if (!window.xdoc || window.xdoc->fileURL().empty()) return std::nullopt;
-  return window.xdoc->fileURL().parent_path().string();
+  if (!window.document().xdoc() || window.document().xdoc()->fileURL().empty()) return std::nullopt;
+  return window.document().xdoc()->fileURL().parent_path().string();
 }
 
 std::string ok_false(std::string line) {
@@ -52,14 +57,14 @@ using page_call::number;
 
 void ensure_gpu_window(WexoWindowSession& window) {
   const std::weak_ptr<WexoWindowSession> weak = window.weak_session();
-  WexoGPUWindowController* gpu = window.gpu_window;
+  WexoGPUWindowController* gpu = window.dialogs().gpu_window();
   if (!gpu) {
     gpu = new WexoGPUWindowController();
     gpu->setAttribute(Qt::WA_DeleteOnClose);
     skiabridge::WexoSkiaView& canvas = gpu->skiaView();
     // The rulers' camera hook stays; the document window's zoom is its own.
     const std::function<void()> rulers = canvas.onCameraChanged;
-    window.install_canvas_callbacks(canvas);
+    window.document().install_canvas_callbacks(canvas);
     canvas.onCameraChanged = rulers;
     const std::function<void(const std::string&)> rows = canvas.onEditorAction;
     canvas.onEditorAction = [weak, rows](const std::string& action) {
@@ -74,39 +79,40 @@ void ensure_gpu_window(WexoWindowSession& window) {
     WexoCanvasDropTarget::install(gpu->skiaViewWidget(), weak);
     gpu->onWindowClosed = [weak] { gpu_window_closed(weak); };
     gpu->onGuideCreateContent = [weak](const std::string& kind, double value) {
-      if (auto self = weak.lock()) self->add_guide(kind, value);
+      if (auto self = weak.lock()) self->view().add_guide(kind, value);
     };
     gpu->onGuideDialog = [weak](const std::string& id, double value) {
-      if (auto self = weak.lock()) self->open_shape_or_guide_dialog(id, value, 0);
+      if (auto self = weak.lock()) self->view().open_shape_or_guide_dialog(id, value, 0);
     };
     gpu->onRulerOriginSet = [weak](double x, double y) {
       if (auto self = weak.lock()) {
-        self->set_ruler_origin(x, y);
+        self->view().set_ruler_origin(x, y);
         push_ruler_origin_to_both(*self);
       }
     };
     gpu->titleForZoom = [weak](const std::string& name, double zoom, bool current) {
       std::shared_ptr<WexoWindowSession> self = weak.lock();
-      return self ? self->document_title_detail(name, zoom, current) : name;
+      return self ? self->view().document_title_detail(name, zoom, current) : name;
     };
     // The document window going away takes this one with it.
-    if (window.current_vc) QObject::connect(window.current_vc, &QObject::destroyed, gpu, &QWidget::close);
-    window.gpu_window = gpu;
+    if (window.document().current_vc())
+      QObject::connect(window.document().current_vc(), &QObject::destroyed, gpu, &QWidget::close);
+    window.dialogs().set_gpu_window(gpu);
   }
-  gpu->displayName = window.xdoc ? window.xdoc->displayName() : std::string("Untitled");
-  gpu->show_beside(window.current_vc ? window.current_vc->window() : nullptr);
-  gpu->skiaView().setActiveTool(std::string(wexo_tool_raw_value(window.current_tool())));
+  gpu->displayName = window.document().xdoc() ? window.document().xdoc()->displayName() : std::string("Untitled");
+  gpu->show_beside(window.document().current_vc() ? window.document().current_vc()->window() : nullptr);
+  gpu->skiaView().setActiveTool(std::string(wexo_tool_raw_value(window.palettes().current_tool())));
   gpu->rulerContainer()->setRulersVisible(utilities::CRPrefUIObj::shared().settings().view_rulers);
   push_ruler_origin_to_both(window);
 }
 
 void bind_gpu_window(WexoWindowSession& window) {
-  WexoGPUWindowController* gpu = window.gpu_window;
-  if (window.has_vector_document() && window.skia_model) {
-    WexoSkiaEngine& engine = window.native_engine();
+  WexoGPUWindowController* gpu = window.dialogs().gpu_window();
+  if (window.has_vector_document() && window.vector().skia_model()) {
+    WexoSkiaEngine& engine = window.vector().native_engine();
     if (!engine.native_model->hasMaster()) engine.recoverMasterIfMissing();
     utilities::QiroLogger::shared().debug("gpu window (master=skia): binding to shared master");
-    if (gpu) gpu->bindMaster(window.skia_model, document_base_dir(window));
+    if (gpu) gpu->bindMaster(window.vector().skia_model(), document_base_dir(window));
     return;
   }
   // No page can hold the document here: nothing is seeded and no text is given.
@@ -118,30 +124,30 @@ void open_gpu_window(WexoWindowSession& window) {
   ensure_gpu_window(window);
   record_gpu_window_open(true);
   std::weak_ptr<WexoWindowSession> weak = window.weak_session();
-  QPointer<WexoGPUWindowController> gpu = window.gpu_window;
+  QPointer<WexoGPUWindowController> gpu = window.dialogs().gpu_window();
   QMetaObject::invokeMethod(
       gpu.data(),
       [weak, gpu] {
         std::shared_ptr<WexoWindowSession> self = weak.lock();
-        if (self && gpu && self->gpu_window == gpu) bind_gpu_window(*self);
+        if (self && gpu && self->dialogs().gpu_window() == gpu) bind_gpu_window(*self);
       },
       Qt::QueuedConnection);
 }
 
 void gpu_window_closed(const std::weak_ptr<WexoWindowSession>& window) {
-  if (std::shared_ptr<WexoWindowSession> self = window.lock()) self->gpu_window = nullptr;
+  if (std::shared_ptr<WexoWindowSession> self = window.lock()) self->dialogs().set_gpu_window(nullptr);
   record_gpu_window_open(false);
 }
 
 void vector_document_shown(WexoWindowSession& window) {
-  window.push_ruler_origin();
+  window.view().push_ruler_origin();
   if (utilities::CRPrefUIObj::shared().settings().gpu_window_open.value_or(false)) open_gpu_window(window);
 }
 
 void push_ruler_origin_to_both(WexoWindowSession& window) {
-  window.push_ruler_origin();
-  if (WexoGPUWindowController* gpu = window.gpu_window) {
-    const WexoWindowSession::RulerOrigin origin = window.ruler_origin();
+  window.view().push_ruler_origin();
+  if (WexoGPUWindowController* gpu = window.dialogs().gpu_window()) {
+    const WexoWindowView::RulerOrigin origin = window.view().ruler_origin();
     gpu->rulerContainer()->setRulerOrigin(origin.x, origin.y);
   }
 }
@@ -150,7 +156,8 @@ void handle_gpu_editor_action(WexoWindowSession& window, const std::string& acti
   if (action.rfind(kEditOriginal, 0) != 0) return;
   // The text names a link of the Links list; a path given here is never opened.
   const std::string id = action.substr(kEditOriginal.size());
-  if (const WexoLinkItem* item = window.svg_links_vm->item(id)) window.svg_links_vm->editOriginal(item->link);
+  if (const WexoLinkItem* item = window.palettes().svg_links_vm()->item(id))
+    window.palettes().svg_links_vm()->editOriginal(item->link);
 }
 
 namespace gpu_write_back {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "platform/timer.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/models/window-controller/WexoAdjustCommands.h"
@@ -193,7 +194,7 @@ void WexoHSLCurvesVM::endPreview() {
   if (!previewArmed_) return;
   previewArmed_ = false;
   std::shared_ptr<WexoWindowSession> controller = boundDoc();
-  if (controller && controller->divuz_model) controller->divuz_model->tonal().clearPreview();
+  if (controller && controller->raster().divuz_model()) controller->raster().divuz_model()->tonal().clearPreview();
 }
 
 std::vector<std::uint8_t> WexoHSLCurvesVM::paramsData() const {
@@ -283,12 +284,12 @@ void WexoHSLCurvesVM::commitLayer() {
 
 void WexoHSLCurvesVM::apply() {
   std::shared_ptr<WexoWindowSession> controller = boundDoc();
-  if (!controller || !controller->divuz_model || !canApply() || isIdentity()) return;
+  if (!controller || !controller->raster().divuz_model() || !canApply() || isIdentity()) return;
   endPreview();
   const std::vector<float> tables = lookupTables();
   std::string error;
-  if (controller->divuz_model->adjustments().hslCurvesWithTables(tables.data(), &error)) {
-    utilities::WexoDebugLog::log("image", "HSL Curves \u2014 " + controller->divuz_model->activeLayerName());
+  if (controller->raster().divuz_model()->adjustments().hslCurvesWithTables(tables.data(), &error)) {
+    utilities::WexoDebugLog::log("image", "HSL Curves \u2014 " + controller->raster().divuz_model()->activeLayerName());
     clearCurves();
     schedulePreview();
     commitLayer();

@@ -3,6 +3,8 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -13,8 +15,8 @@ namespace {
 
 // The vector window's master, only when its engine was made already.
 skiabridge::WexoSkiaModel* vector_master(const std::shared_ptr<WexoWindowSession>& controller) {
-  if (!controller || !controller->skia_engine || !controller->skia_model) return nullptr;
-  return controller->skia_model->hasMaster() ? controller->skia_model.get() : nullptr;
+  if (!controller || !controller->vector().skia_engine() || !controller->vector().skia_model()) return nullptr;
+  return controller->vector().skia_model()->hasMaster() ? controller->vector().skia_model().get() : nullptr;
 }
 
 }  // namespace
@@ -58,7 +60,8 @@ void WexoHistoryVM::refresh() {
     return;
   }
   if (sourceIndex() > static_cast<std::int64_t>(labels.size())) sourceIndex.set(0);
-  const std::string name = controller->xdoc ? controller->xdoc->displayName() : std::string("Untitled");
+  const std::string name =
+      controller->document().xdoc() ? controller->document().xdoc()->displayName() : std::string("Untitled");
   std::vector<WexoHistoryRow> next = buildRows(name, labels, cursor);
   if (next != rows()) rows.set(std::move(next));
   if (currentIndex() != cursor) currentIndex.set(cursor);
@@ -80,7 +83,7 @@ void WexoHistoryVM::stepBackward() {
     return;
   }
   std::shared_ptr<WexoWindowSession> controller = boundDoc();
-  if (canStepBackward() && vector_master(controller)) controller->skia_engine->menuUndo();
+  if (canStepBackward() && vector_master(controller)) controller->vector().skia_engine()->menuUndo();
 }
 
 void WexoHistoryVM::stepForward() {
@@ -89,7 +92,7 @@ void WexoHistoryVM::stepForward() {
     return;
   }
   std::shared_ptr<WexoWindowSession> controller = boundDoc();
-  if (canStepForward() && vector_master(controller)) controller->skia_engine->redoMaster();
+  if (canStepForward() && vector_master(controller)) controller->vector().skia_engine()->redoMaster();
 }
 
 void WexoHistoryVM::jumpTo(const WexoHistoryRow& row) {
@@ -104,12 +107,12 @@ void WexoHistoryVM::jumpTo(const WexoHistoryRow& row) {
   // Undo and redo one step at a time; a refused step ends the walk.
   while (master->undoCursor() > row.index) {
     const std::int64_t before = master->undoCursor();
-    controller->skia_engine->menuUndo();
+    controller->vector().skia_engine()->menuUndo();
     if (master->undoCursor() >= before) break;
   }
   while (master->undoCursor() < row.index) {
     const std::int64_t before = master->undoCursor();
-    controller->skia_engine->redoMaster();
+    controller->vector().skia_engine()->redoMaster();
     if (master->undoCursor() <= before) break;
   }
   refreshNow();

@@ -8,6 +8,8 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "platform/atomic_file.h"
@@ -37,7 +39,7 @@ void WexoImportPDFRoad::open_chosen(const std::filesystem::path& file) {
   if (vector_window()) {
     std::string pdf, error;
     if (!platform::read_file(file, &pdf, &error)) {
-      manager_.present_error(error.empty() ? "The PDF could not be read." : error);
+      manager_.dialogs().present_error(error.empty() ? "The PDF could not be read." : error);
       return;
     }
     open_as_vector_document(std::move(pdf), 0, file.stem().string());
@@ -48,7 +50,7 @@ void WexoImportPDFRoad::open_chosen(const std::filesystem::path& file) {
   std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
   documents->openDocumentWithContentsOfURL(file, true, [controller](Document*, bool, const std::string& error) {
     const std::shared_ptr<WexoWindowSession> manager = controller.lock();
-    if (manager && !error.empty()) manager->present_error(error);
+    if (manager && !error.empty()) manager->dialogs().present_error(error);
   });
 }
 
@@ -57,8 +59,8 @@ Document* WexoImportPDFRoad::open_as_vector_document(std::string pdf, std::int64
   if (!documents) return nullptr;
   auto* document = new Document();
   if (!title.empty()) document->setDisplayName(title);
-  document->session()->pending_pdf_data = std::make_shared<const std::string>(std::move(pdf));
-  document->session()->pending_pdf_page = page;
+  document->session()->document().pending_pdf().data = std::make_shared<const std::string>(std::move(pdf));
+  document->session()->document().pending_pdf().page = page;
   documents->addDocument(document);
   document->makeWindowControllers();
   document->showWindows();

@@ -7,6 +7,12 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
@@ -87,12 +93,12 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   if (layerCommands_) return *layerCommands_;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoLayerMenuCommands::Hooks hooks;
-  hooks.frame = manager_.raster_command_roads().frame().hooks();
+  hooks.frame = manager_.roads().raster_command_roads().frame().hooks();
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.targets = [weak](std::uint64_t active, bool allowBackground) -> std::vector<std::uint64_t> {
     auto self = weak.lock();
     if (!self) return {active};
-    return self->divuz_layers().selectedRows(active, allowBackground);
+    return self->palettes().divuz_layers().selectedRows(active, allowBackground);
   };
   hooks.confirm = [](const std::string& message, const std::string& informative) {
     QMessageBox box(QMessageBox::Warning, QString::fromStdString(message), QString::fromStdString(message));
@@ -114,10 +120,10 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
                                    std::move(closed));
   };
   hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.layerNotChanged = [weak](const std::string& operation, const std::string& message) {
-    if (auto self = weak.lock()) self->raster_command_roads().showLayerNotChangedAlert(operation, message);
+    if (auto self = weak.lock()) self->roads().raster_command_roads().showLayerNotChangedAlert(operation, message);
   };
   hooks.showError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.chooseReplacement = [](const std::filesystem::path& folder, const std::string& message) {
@@ -137,11 +143,11 @@ WexoLayerMenuCommands& WexoLayerRoads::layerCommands() {
   };
   hooks.documentFile = [weak]() -> std::optional<std::filesystem::path> {
     auto self = weak.lock();
-    if (!self || !self->xdoc || self->xdoc->fileURL().empty()) return std::nullopt;
-    return self->xdoc->fileURL();
+    if (!self || !self->document().xdoc() || self->document().xdoc()->fileURL().empty()) return std::nullopt;
+    return self->document().xdoc()->fileURL();
   };
   hooks.documentChanged = [weak] {
-    if (auto self = weak.lock()) self->divuz_document_did_change();
+    if (auto self = weak.lock()) self->raster().divuz_document_did_change();
   };
   layerCommands_ = std::make_shared<WexoLayerMenuCommands>(std::move(hooks));
   return *layerCommands_;
@@ -151,22 +157,22 @@ WexoLayerStyleCommands& WexoLayerRoads::layerStyleCommands() {
   if (layerStyleCommands_) return *layerStyleCommands_;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoLayerStyleCommands::Hooks hooks;
-  hooks.frame = manager_.raster_command_roads().frame().hooks();
+  hooks.frame = manager_.roads().raster_command_roads().frame().hooks();
   hooks.frontDialog = [weak] {
     auto self = weak.lock();
-    if (!self || !self->aux_dialog || self->aux_dialog->didClose()) return false;
-    self->present_aux_dialog(nullptr, "", nullptr);
+    if (!self || !self->dialogs().aux_dialog() || self->dialogs().aux_dialog()->didClose()) return false;
+    self->dialogs().present_aux_dialog(nullptr, "", nullptr);
     return true;
   };
   hooks.present = [weak](std::shared_ptr<WexoLayerStyleDialogView> dialog, std::function<void()> closed) {
     present_floating_dialog(weak, new WexoLayerStyleDialogWidget(std::move(dialog)), "Layer Style", std::move(closed));
   };
   hooks.closeDialog = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.foregroundHex = [weak] {
     auto self = weak.lock();
-    return self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string();
+    return self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get()) : std::string();
   };
   layerStyleCommands_ = std::make_shared<WexoLayerStyleCommands>(std::move(hooks));
   return *layerStyleCommands_;
@@ -176,9 +182,9 @@ WexoLayerMaskCommands& WexoLayerRoads::layerMaskCommands() {
   if (layerMaskCommands_) return *layerMaskCommands_;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoLayerMaskCommands::Hooks hooks;
-  hooks.frame = manager_.raster_command_roads().frame().hooks();
+  hooks.frame = manager_.roads().raster_command_roads().frame().hooks();
   hooks.vectorMaskChanged = [weak] {
-    if (auto self = weak.lock()) self->divuz_document_did_change();
+    if (auto self = weak.lock()) self->raster().divuz_document_did_change();
   };
   layerMaskCommands_ = std::make_unique<WexoLayerMaskCommands>(std::move(hooks));
   return *layerMaskCommands_;
@@ -188,7 +194,7 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
   if (editCommands_) return *editCommands_;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   WexoEditCommands::Hooks hooks;
-  hooks.frame = manager_.raster_command_roads().frame().hooks();
+  hooks.frame = manager_.roads().raster_command_roads().frame().hooks();
   hooks.backgroundRGB = [weak] { return background_rgb_of(weak); };
   hooks.visibleImageRect = [weak] {
     skiabridge::WexoDivuzRect target;
@@ -198,15 +204,15 @@ WexoEditCommands& WexoLayerRoads::editCommands() {
   hooks.placeClipboardArtwork = [weak](skiabridge::RasterSession& model, int mode) {
     auto self = weak.lock();
     if (!self) return false;
-    WexoPlaceRoads& place = self->place_roads();
+    WexoPlaceRoads& place = self->roads().place_roads();
     return place.placeClipboardSVG(model, mode) || place.placeClipboardTIFFFile(model, mode);
   };
   hooks.pasteboardHasTIFFFile = [] { return WexoPlaceRoads::pasteboardTIFFFileURL().has_value(); };
   hooks.clearToBackground = [weak] {
-    if (auto self = weak.lock()) self->raster_command_roads().fillCommands().clearToBackground();
+    if (auto self = weak.lock()) self->roads().raster_command_roads().fillCommands().clearToBackground();
   };
   hooks.fillWithColor = [weak](int kind, bool preserve) {
-    if (auto self = weak.lock()) self->raster_command_roads().fillCommands().fillWithColor(kind, preserve);
+    if (auto self = weak.lock()) self->roads().raster_command_roads().fillCommands().fillWithColor(kind, preserve);
   };
   editCommands_ = std::make_shared<WexoEditCommands>(std::move(hooks));
   return *editCommands_;
@@ -221,18 +227,18 @@ void WexoLayerRoads::rasterizeVectorDocument() {
       WexoErrorWindow::report("Rasterize: there is no artwork to rasterize.");
       return;
     }
-    const std::optional<std::string> svg = self->native_engine().js_get_svg_string_a();
+    const std::optional<std::string> svg = self->vector().native_engine().js_get_svg_string_a();
     if (!svg || svg->empty()) {
       WexoErrorWindow::report("Rasterize: there is no artwork to rasterize.");
       return;
     }
-    const std::optional<skiabridge::WexoSkiaExport::Bytes> png =
-        skiabridge::WexoSkiaExport::pngDataForSVG(svgscene::strip_guides_layer(*svg), 72, self->vector_base_dir);
+    const std::optional<skiabridge::WexoSkiaExport::Bytes> png = skiabridge::WexoSkiaExport::pngDataForSVG(
+        svgscene::strip_guides_layer(*svg), 72, self->document().vector_base_dir());
     if (!png || png->empty()) {
       WexoErrorWindow::report("Rasterize: could not render this document.");
       return;
     }
-    rasterizeImportIntoNewDocument(std::string(png->begin(), png->end()), self->document_base_name(), "png");
+    rasterizeImportIntoNewDocument(std::string(png->begin(), png->end()), self->document().document_base_name(), "png");
   });
 }
 
@@ -244,13 +250,14 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   using LayerCan = std::function<bool(skiabridge::RasterSession&)>;
   const auto layer_row = [raster](void (WexoLayerMenuCommands::*command)(), LayerCan can) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = raster(w)) (c->layer_roads().layerCommands().*command)();
-                   },
-                   [raster, can](const auto&, QWidget* w) {
-                     WexoWindowSession* c = raster(w);
-                     return c && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0 &&
-                            (!can || can(*c->divuz_model));
-                   }};
+                                if (WexoWindowSession* c = raster(w))
+                                  (c->roads().layer_roads().layerCommands().*command)();
+                              },
+                              [raster, can](const auto&, QWidget* w) {
+                                WexoWindowSession* c = raster(w);
+                                return c && c->raster().divuz_model()->smartObjects().pendingPlacedSmartObject() == 0 &&
+                                       (!can || can(*c->raster().divuz_model()));
+                              }};
   };
   const LayerCan layered_mode = [](skiabridge::RasterSession& m) {
     return m.mode() != 0 && m.mode() != 2 && m.mode() != 6;
@@ -263,11 +270,13 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_group_new"] = layer_row(&WexoLayerMenuCommands::newGroup, layered_mode);
   t["x_layer_background_toggle"] = layer_row(&WexoLayerMenuCommands::toggleBackground, active_layered);
   t["x_layer_via_copy"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoWindowSession* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(false);
+                             if (WexoWindowSession* c = raster(w))
+                               c->roads().layer_roads().layerCommands().layerViaCopy(false);
                            },
                            layer_row(nullptr, active_layered).validate};
   t["x_layer_via_cut"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                            if (WexoWindowSession* c = raster(w)) c->layer_roads().layerCommands().layerViaCopy(true);
+                            if (WexoWindowSession* c = raster(w))
+                              c->roads().layer_roads().layerCommands().layerViaCopy(true);
                           },
                           layer_row(nullptr, active_layered).validate};
   t["x_layer_duplicate"] = layer_row(&WexoLayerMenuCommands::duplicate, active_layered);
@@ -282,21 +291,23 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   });
   t["x_layer_properties"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                if (WexoWindowSession* c = raster(w))
-                                 c->layer_roads().layerCommands().showLayerProperties(c->divuz_model->layers().activeLayerId());
+                                 c->roads().layer_roads().layerCommands().showLayerProperties(
+                                     c->raster().divuz_model()->layers().activeLayerId());
                              },
                              layer_row(nullptr, active).validate};
   t["x_paste_controls"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoWindowSession* c = raster(w))
-                               c->layer_roads().layerCommands().showBlendingOptions(c->divuz_model->layers().activeLayerId());
+                               c->roads().layer_roads().layerCommands().showBlendingOptions(
+                                   c->raster().divuz_model()->layers().activeLayerId());
                            },
                            layer_row(nullptr, active).validate};
   // Layer Style, its clipboard and the two mask submenus; the rows' gates
   // say when each applies.
   t["x_layer_style"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                           if (WexoWindowSession* c = raster(w))
-                            c->layer_roads().layerStyleCommands().showLayerStyle(
-                                c->divuz_model->layers().activeLayerId(), WexoLayerStyleDialogView::Section::dropShadow,
-                                false);
+                            c->roads().layer_roads().layerStyleCommands().showLayerStyle(
+                                c->raster().divuz_model()->layers().activeLayerId(),
+                                WexoLayerStyleDialogView::Section::dropShadow, false);
                         },
                         layer_row(nullptr, active).validate};
   for (const auto& [action, command] :
@@ -305,17 +316,17 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
         {"x_layer_style_clear", &WexoLayerStyleCommands::clearLayerStyle}}) {
     const auto run = command;
     t[action] = {[raster, run](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = raster(w)) (c->layer_roads().layerStyleCommands().*run)();
+                   if (WexoWindowSession* c = raster(w)) (c->roads().layer_roads().layerStyleCommands().*run)();
                  },
                  layer_row(nullptr, active).validate};
   }
   t["x_layer_mask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                          if (WexoWindowSession* c = raster(w)) c->layer_roads().layerMaskCommands().layerMask(item.row_id);
+                          if (WexoWindowSession* c = raster(w))
+                            c->roads().layer_roads().layerMaskCommands().layerMask(item.row_id);
                         },
                         layer_row(nullptr, active).validate};
   t["x_layer_vmask:"] = {[raster](WexoMenuBuilder&, const auto& item, QWidget* w) {
-                           if (WexoWindowSession* c = raster(w))
-                             c->layer_roads().layerMaskCommands().vectorMask(item.row_id);
+    if (WexoWindowSession* c = raster(w)) c->roads().layer_roads().layerMaskCommands().vectorMask(item.row_id);
                          },
                          layer_row(nullptr, active).validate};
   t["x_layer_group"] = layer_row(&WexoLayerMenuCommands::group, active_layered);
@@ -335,11 +346,11 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
     const WexoMenuEntry* row = WexoMenuGate::entry_with_id(id);
     const auto can = layer_row(nullptr, active_layered).validate;
     t[action] = {[raster, order](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = raster(w)) c->layer_roads().layerCommands().arrange(order);
+                   if (WexoWindowSession* c = raster(w)) c->roads().layer_roads().layerCommands().arrange(order);
                  },
                  [raster, can, row](const WexoMenuBarItem& item, QWidget* w) {
                    WexoWindowSession* c = raster(w);
-                   return c && can(item, w) && (!row || row->is_enabled(c->doc_state_memo().current()));
+                   return c && can(item, w) && (!row || row->is_enabled(c->document().doc_state_memo().current()));
                  }};
   }
   const LayerCan smart_object = [](skiabridge::RasterSession& m) {
@@ -348,12 +359,14 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_smart_object_replace"] = layer_row(&WexoLayerMenuCommands::replaceContents, smart_object);
   t["x_smart_object_edit_contents"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                          if (WexoWindowSession* c = raster(w))
-                                           c->layer_roads().smartObjectEditor().beginEditing(c->divuz_model->layers().activeLayerId());
+                                           c->roads().layer_roads().smartObjectEditor().beginEditing(
+                                               c->raster().divuz_model()->layers().activeLayerId());
                                        },
                                        layer_row(nullptr, smart_object).validate};
   t["x_smart_object_reveal"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                   if (WexoWindowSession* c = raster(w))
-                                    c->layer_roads().smartObjectEditor().reveal(c->divuz_model->layers().activeLayerId());
+                                    c->roads().layer_roads().smartObjectEditor().reveal(
+                                        c->raster().divuz_model()->layers().activeLayerId());
                                 },
                                 layer_row(nullptr, [smart_object](skiabridge::RasterSession& m) {
                                   return smart_object(m) &&
@@ -371,7 +384,7 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   };
   t["x_layer_rasterize"] = {[rasterize_smart_object, vector_window](WexoMenuBuilder& b, const auto& item, QWidget* w) {
                               if (WexoWindowSession* c = vector_window(w))
-                                c->layer_roads().rasterizeVectorDocument();
+                                c->roads().layer_roads().rasterizeVectorDocument();
                               else
                                 rasterize_smart_object.perform(b, item, w);
                             },
@@ -381,12 +394,12 @@ WexoMenuRowCommands WexoLayerRoads::menuCommands() {
   t["x_layer_new_fill:"] = {[raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                               WexoWindowSession* c = raster(w);
                               if (c && item.row_id == "fill-pattern")
-                                c->layer_roads().layerCommands().showNewPatternFillLayer();
+                                c->roads().layer_roads().layerCommands().showNewPatternFillLayer();
                             },
                             [raster, layered_mode](const WexoMenuBarItem& item, QWidget* w) {
                               WexoWindowSession* c = raster(w);
-                              return c && item.row_id == "fill-pattern" && layered_mode(*c->divuz_model) &&
-                                     c->divuz_model->fillStroke().patternFitsDocument();
+                              return c && item.row_id == "fill-pattern" && layered_mode(*c->raster().divuz_model()) &&
+                                     c->raster().divuz_model()->fillStroke().patternFitsDocument();
                             }};
   return t;
 }

@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -205,7 +208,7 @@ void WexoLevelsVM::preview() {
   std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!controller) return;
   if (target().kind == Target::Kind::pixel) {
-    controller->raster_command_roads().adjustCommands().previewLevels(currentValues(), hasMasterRow);
+    controller->roads().raster_command_roads().adjustCommands().previewLevels(currentValues(), hasMasterRow);
   } else if (target().kind == Target::Kind::adjustment) {
     skiabridge::RasterSession* m = model();
     if (!m) return;
@@ -238,7 +241,7 @@ void WexoLevelsVM::commit() {
       reportFailure("Levels Layer", error.empty() ? "The adjustment layer could not be updated." : error);
     }
   } else if (target().kind == Target::Kind::pixel) {
-    controller->raster_command_roads().adjustCommands().applyLevels(currentValues(), hasMasterRow);
+    controller->roads().raster_command_roads().adjustCommands().applyLevels(currentValues(), hasMasterRow);
     refreshForced();
   }
 }
@@ -253,8 +256,8 @@ void WexoLevelsVM::reset() {
     skiabridge::RasterSession* m = model();
     if (!controller || !m) return;
     m->tonal().clearPreview();
-    controller->divuz_is_processing = false;
-    controller->doc_state_memo().forget();
+    controller->dialogs().previews().divuz_is_processing = false;
+    controller->document().doc_state_memo().forget();
   }
 }
 
@@ -265,8 +268,8 @@ void WexoLevelsVM::newLayer() {
   if (!controller || !m || levelsBandsError(bands())) return;
   isEditing = false;
   m->tonal().clearPreview();
-  controller->divuz_is_processing = false;
-  controller->doc_state_memo().forget();
+  controller->dialogs().previews().divuz_is_processing = false;
+  controller->document().doc_state_memo().forget();
   std::string error;
   const std::uint64_t id = m->adjustments().newAdjustmentLayer(
       "levels", levelsBandRows(currentValues(), m->mode(), channelTitles().size()), "", &error);

@@ -12,6 +12,8 @@
 #include <span>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoSmartObjectEditor.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
@@ -286,7 +288,7 @@ void WexoLinksVM::replaceSmartObjectContents(std::uint64_t layer, QWidget* windo
   request.kind = WexoLinkPanelRequest::Kind::open_contents;
   request.message = "Choose a file to replace the smart object's contents";
   std::weak_ptr<bool> alive = alive_;
-  std::shared_ptr<skiabridge::RasterSession> session = controller->divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> session = controller->raster().divuz_model();
   WexoLinkDesktop::choose(request, window,
                           [this, alive, session, layer](const std::optional<std::filesystem::path>& file) {
                             if (!file) return;
@@ -346,7 +348,7 @@ void WexoLinksVM::editSmartObjectContents(std::uint64_t layer) {
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
   if (!controller) return;
   selectSmartObject(layer);
-  controller->layer_roads().smartObjectEditor().beginEditing(layer);
+  controller->roads().layer_roads().smartObjectEditor().beginEditing(layer);
 }
 
 void WexoLinksVM::rasterizeSmartObject(std::uint64_t layer) {

@@ -7,6 +7,8 @@
 #include <span>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/windowing/WexoAppActivation.h"
@@ -91,7 +93,7 @@ WexoLinksVM::~WexoLinksVM() {
 
 void WexoLinksVM::setDoc(const std::shared_ptr<WexoWindowSession>& controller) {
   js.reset();
-  if (controller && !controller->has_raster_document()) js = controller->native_engine().weak_from_this();
+  if (controller && !controller->has_raster_document()) js = controller->vector().native_engine().weak_from_this();
   doc = controller;
   refreshNow();
 }
@@ -140,7 +142,7 @@ void WexoLinksVM::updateImages(const nlohmann::json& records) {
 std::optional<std::filesystem::path> WexoLinksVM::linkFile(const std::string& link) const {
   if (link.empty() || is_remote(link)) return std::nullopt;
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
-  const std::string folder = controller ? controller->document_folder() : std::string();
+  const std::string folder = controller ? controller->document().document_folder() : std::string();
   std::optional<std::string> text = platform::reference_path_text(link);
   if (!text) return std::nullopt;
   std::optional<std::filesystem::path> file =

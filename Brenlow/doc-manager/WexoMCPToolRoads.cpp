@@ -9,6 +9,12 @@
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoAutoRecovery.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include <nlohmann/json.hpp>
@@ -88,29 +94,29 @@ std::string lowered_name(std::string text) {
 // and the refreshes they ask for.
 WexoMCPWindow window_of(WexoWindowSession& m) {
   WexoMCPWindow window;
-  window.foreground = [&m] { return hex_to_rgb_default_black(m.svg_info_panel_sui_vm->fillHex()); };
-  window.background = [&m] { return hex_to_rgb_default_white(m.svg_info_panel_sui_vm->strokeHex()); };
-  window.documentDidChange = [&m] { m.divuz_document_did_change(); };
-  window.selectAllLayers = [&m] { m.divuz_layers().selectAllLayers(); };
+  window.foreground = [&m] { return hex_to_rgb_default_black(m.palettes().svg_info_panel_sui_vm()->fillHex()); };
+  window.background = [&m] { return hex_to_rgb_default_white(m.palettes().svg_info_panel_sui_vm()->strokeHex()); };
+  window.documentDidChange = [&m] { m.raster().divuz_document_did_change(); };
+  window.selectAllLayers = [&m] { m.palettes().divuz_layers().selectAllLayers(); };
   window.refreshChannels = [&m] {
     WexoChannelsVM& channels = WexoChannelsVM::shared();
     if (channels.boundDoc().get() != &m) channels.setDoc(m.weak_session().lock());
     channels.refreshNow();
   };
-  window.refreshAfterGeometry = [&m] { m.sync_canvas_size(); };
+  window.refreshAfterGeometry = [&m] { m.document().sync_canvas_size(); };
   window.documentConverted = [&m, refresh = window.refreshChannels] {
-    m.sync_canvas_size();
-    m.divuz_document_did_change();
+    m.document().sync_canvas_size();
+    m.raster().divuz_document_did_change();
     // The Channels palette shows this window's new planes at once.
     refresh();
   };
-  window.splitChannels = [&m] { return m.raster_command_roads().channelCommands().splitChannels(); };
-  window.hasUnsavedChanges = [&m] { return m.xdoc && m.xdoc->isDocumentEdited(); };
+  window.splitChannels = [&m] { return m.roads().raster_command_roads().channelCommands().splitChannels(); };
+  window.hasUnsavedChanges = [&m] { return m.document().xdoc() && m.document().xdoc()->isDocumentEdited(); };
   window.visibleImageRect = [&m] {
     return visible_image_rect_of(m.weak_session()).value_or(std::array<double, 4>{});
   };
   window.setColour = [&m](bool background, const std::string& hex) {
-    SVGInfoPanelVM& paint = *m.svg_info_panel_sui_vm;
+    SVGInfoPanelVM& paint = *m.palettes().svg_info_panel_sui_vm();
     if (background) {
       paint.strokeHex.set(hex);
       set_divuz_session_background(hex);
@@ -119,30 +125,31 @@ WexoMCPWindow window_of(WexoWindowSession& m) {
       set_divuz_session_foreground(hex);
     }
   };
-  window.swapColours = [&m] { m.swapColors(); };
-  window.defaultColours = [&m] { m.defaultColors(); };
+  window.swapColours = [&m] { m.tools().swapColors(); };
+  window.defaultColours = [&m] { m.tools().defaultColors(); };
   window.definePattern = [&m](const std::optional<std::string>& name) {
-    return m.raster_command_roads().fillCommands().definePattern(name);
+    return m.roads().raster_command_roads().fillCommands().definePattern(name);
   };
   window.defineBrush = [&m](const std::optional<std::string>& name) {
-    return m.raster_command_roads().defineBrushCommand().defineBrush(name);
+    return m.roads().raster_command_roads().defineBrushCommand().defineBrush(name);
   };
   window.documentFolder = [&m] {
-    return m.xdoc && !m.xdoc->fileURL().empty() ? m.xdoc->fileURL().parent_path() : std::filesystem::path();
+    return m.document().xdoc() && !m.document().xdoc()->fileURL().empty() ? m.document().xdoc()->fileURL().parent_path()
+                                                                          : std::filesystem::path();
   };
   window.brushDiameter = [] { return WexoToolOptionsModel::shared().brushDiameter(); };
-  window.autoWhiteBalance = [&m] { return m.raster_command_roads().adjustCommands().autoWhiteBalance(); };
+  window.autoWhiteBalance = [&m] { return m.roads().raster_command_roads().adjustCommands().autoWhiteBalance(); };
   return window;
 }
 
 WexoMCPToolbox toolbox_of(WexoWindowSession& m) {
   WexoMCPToolbox toolbox;
-  toolbox.currentTool = [&m] { return m.current_tool(); };
-  toolbox.selectTool = [&m](wexo_tool tool) { m.select_tool(tool); };
-  toolbox.proofState = [&m] { return m.proof_state(); };
-  toolbox.setProofState = [&m](const WexoProofState& state) { m.color_proof().setProofState(state); };
+  toolbox.currentTool = [&m] { return m.palettes().current_tool(); };
+  toolbox.selectTool = [&m](wexo_tool tool) { m.tools().select_tool(tool); };
+  toolbox.proofState = [&m] { return m.view().proof_state(); };
+  toolbox.setProofState = [&m](const WexoProofState& state) { m.roads().color_proof().setProofState(state); };
   toolbox.documentProof = [&m] {
-    return std::make_pair(m.divuz_model->colorProofPreset(), m.divuz_model->colorProofEnabled());
+    return std::make_pair(m.raster().divuz_model()->colorProofPreset(), m.raster().divuz_model()->colorProofEnabled());
   };
   return toolbox;
 }
@@ -150,17 +157,17 @@ WexoMCPToolbox toolbox_of(WexoWindowSession& m) {
 WexoMCPChannelSources sources_of(WexoWindowSession& m) {
   WexoMCPChannelSources sources;
   sources.applyImageSources = [&m](std::int64_t rows, std::int64_t cols) {
-    return m.raster_command_roads().channelCommands().collectApplyImageSources(rows, cols);
+    return m.roads().raster_command_roads().channelCommands().collectApplyImageSources(rows, cols);
   };
   sources.calculationSources = [&m](std::int64_t rows, std::int64_t cols) {
-    return m.raster_command_roads().channelCommands().collectCalculationSources(rows, cols);
+    return m.roads().raster_command_roads().channelCommands().collectCalculationSources(rows, cols);
   };
   sources.runCalculations = [&m](const WexoCalculateRequest& request,
                                  const std::vector<WexoChannelCommands::OpenDocument>& documents, std::int64_t rows,
                                  std::int64_t cols, double dpi) {
-    return m.raster_command_roads().channelCommands().runCalculations(request, documents, rows, cols, dpi);
+    return m.roads().raster_command_roads().channelCommands().runCalculations(request, documents, rows, cols, dpi);
   };
-  sources.thisDocument = [&m]() -> const void* { return m.xdoc; };
+  sources.thisDocument = [&m]() -> const void* { return m.document().xdoc(); };
   // The Calculations result is the newest open document.
   sources.frontDocumentName = [] {
     std::string name;
@@ -176,10 +183,12 @@ WexoMCPChannelSources sources_of(WexoWindowSession& m) {
 
 WexoMCPMergeRoad merge_road_of(WexoWindowSession& m) {
   WexoMCPMergeRoad road;
-  road.candidates = [&m] { return m.raster_command_roads().channelCommands().mergeCandidates(); };
-  road.merge = [&m](const WexoMergeChannelsValues& values, const std::vector<WexoChannelCommands::OpenDocument>& candidates,
-                    std::int64_t rows, std::int64_t cols, double dpi, std::vector<const void*>* closing) {
-    return m.raster_command_roads().channelCommands().mergeChannels(values, candidates, rows, cols, dpi, closing);
+  road.candidates = [&m] { return m.roads().raster_command_roads().channelCommands().mergeCandidates(); };
+  road.merge = [&m](const WexoMergeChannelsValues& values,
+                    const std::vector<WexoChannelCommands::OpenDocument>& candidates, std::int64_t rows,
+                    std::int64_t cols, double dpi, std::vector<const void*>* closing) {
+    return m.roads().raster_command_roads().channelCommands().mergeChannels(values, candidates, rows, cols, dpi,
+                                                                            closing);
   };
   return road;
 }
@@ -208,122 +217,122 @@ const std::vector<ToolRow>& tool_rows() {
        }},
       {"bq_depth_map",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return m.raster_command_roads().depthMapCommand().runDepthMapTool(a);
+         return m.roads().raster_command_roads().depthMapCommand().runDepthMapTool(a);
        }},
       {"bq_filter_gallery",
-       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return m.filter_roads().filterGallery().runFilterGalleryTool(a); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return m.roads().filter_roads().filterGallery().runFilterGalleryTool(a); }},
       {"bq_undo",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_undo_redo(*m.divuz_model, a, false, [&m] { m.sync_canvas_size(); });
+         return mcp_undo_redo(*m.raster().divuz_model(), a, false, [&m] { m.document().sync_canvas_size(); });
        }},
       {"bq_redo",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_undo_redo(*m.divuz_model, a, true, [&m] { m.sync_canvas_size(); });
+         return mcp_undo_redo(*m.raster().divuz_model(), a, true, [&m] { m.document().sync_canvas_size(); });
        }},
       {"bq_history",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_history_tool(*m.divuz_model, a, [&m] { m.divuz_document_did_change(); });
+         return mcp_history_tool(*m.raster().divuz_model(), a, [&m] { m.raster().divuz_document_did_change(); });
        }},
       {"bq_layers",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_layers_tool(*m.divuz_model, a, window_of(m));
+         return mcp_layers_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_adjust",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_adjust_tool(*m.divuz_model, a, window_of(m));
+         return mcp_adjust_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_filter",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_filter_tool(*m.divuz_model, a, window_of(m));
+         return mcp_filter_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_mode",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_mode_tool(*m.divuz_model, a, window_of(m));
+         return mcp_mode_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_image_size",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_image_size_tool(*m.divuz_model, a, window_of(m));
+         return mcp_image_size_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_canvas_size",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_canvas_size_tool(*m.divuz_model, a, window_of(m));
+         return mcp_canvas_size_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_rotate_flip",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_rotate_flip_tool(*m.divuz_model, a, window_of(m));
+         return mcp_rotate_flip_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_crop",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_crop_tool(*m.divuz_model, a, window_of(m));
+         return mcp_crop_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_trap",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_trap_tool(*m.divuz_model, a, window_of(m));
+         return mcp_trap_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_transform",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_transform_tool(*m.divuz_model, a, window_of(m));
+         return mcp_transform_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_channels",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_channels_tool(*m.divuz_model, a, window_of(m));
+         return mcp_channels_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_split_channels",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) {
-         return mcp_split_channels_tool(*m.divuz_model, window_of(m));
+         return mcp_split_channels_tool(*m.raster().divuz_model(), window_of(m));
        }},
       {"bq_clipboard",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_clipboard_tool(*m.divuz_model, a, window_of(m));
+         return mcp_clipboard_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_fill",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_fill_tool(*m.divuz_model, a, window_of(m));
+         return mcp_fill_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_stroke",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_stroke_tool(*m.divuz_model, a, window_of(m));
+         return mcp_stroke_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_gradient",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_gradient_tool(*m.divuz_model, a, window_of(m));
+         return mcp_gradient_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_bucket",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_bucket_tool(*m.divuz_model, a, window_of(m));
+         return mcp_bucket_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_clear",
-       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) { return mcp_clear_tool(*m.divuz_model, window_of(m)); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) { return mcp_clear_tool(*m.raster().divuz_model(), window_of(m)); }},
       {"bq_color", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_color_tool(a, window_of(m)); }},
       {"bq_define_pattern",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_define_pattern_tool(*m.divuz_model, a, window_of(m));
+         return mcp_define_pattern_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_define_brush",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_define_brush_tool(*m.divuz_model, a, window_of(m));
+         return mcp_define_brush_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_swatches",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_swatches_tool(a, m.svg_swatches_vm->swatches(), window_of(m));
+         return mcp_swatches_tool(a, m.palettes().svg_swatches_vm()->swatches(), window_of(m));
        }},
       {"bq_smart_object",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_smart_object_tool(*m.divuz_model, a, window_of(m));
+         return mcp_smart_object_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_tool", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_tool_tool(a, toolbox_of(m)); }},
       {"bq_proof", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_proof_tool(a, toolbox_of(m)); }},
       {"bq_paths",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_paths_tool(*m.divuz_model, a, window_of(m));
+         return mcp_paths_tool(*m.raster().divuz_model(), a, window_of(m));
        }},
       {"bq_apply_image",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_apply_image_tool(*m.divuz_model, a, sources_of(m));
+         return mcp_apply_image_tool(*m.raster().divuz_model(), a, sources_of(m));
        }},
       {"bq_calculate",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_calculate_tool(*m.divuz_model, a, sources_of(m));
+         return mcp_calculate_tool(*m.raster().divuz_model(), a, sources_of(m));
        }},
       {"bq_close", [](WexoMCPToolRoads& r, WexoWindowSession&, const json& a) { return r.closeDocument(a); }},
       {"bq_brushes",
@@ -333,58 +342,58 @@ const std::vector<ToolRow>& tool_rows() {
       {"bq_print", [](WexoMCPToolRoads& r, WexoWindowSession&, const json& a) { return r.printDocument(a); }},
       {"bq_select",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_select_tool(*m.divuz_model, a);
-         if (reply.value("ok", false)) m.divuz_document_did_change();
+         json reply = mcp_select_tool(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false)) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_layer_mask",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_layer_mask(*m.divuz_model, a);
-         if (reply.value("ok", false)) m.divuz_document_did_change();
+         json reply = mcp_bq_layer_mask(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false)) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_text",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_text(*m.divuz_model, a);
-         if (reply.value("ok", false)) m.divuz_document_did_change();
+         json reply = mcp_bq_text(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false)) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_layer_effects",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_layer_effects(*m.divuz_model, a);
-         if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
+         json reply = mcp_bq_layer_effects(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false) && reply.contains("step")) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_adjustment_layer",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_adjustment_layer(*m.divuz_model, a);
-         if (reply.value("ok", false) && reply.contains("step")) m.divuz_document_did_change();
+         json reply = mcp_bq_adjustment_layer(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false) && reply.contains("step")) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_export",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         return mcp_bq_export(*m.divuz_model, a, window_of(m).documentFolder());
+         return mcp_bq_export(*m.raster().divuz_model(), a, window_of(m).documentFolder());
        }},
       {"bq_screenshot",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
          const json png = {{"path", mcp_arg_string(a, "path").value_or("")}, {"format", "png"}};
-         return mcp_bq_export(*m.divuz_model, png, window_of(m).documentFolder());
+         return mcp_bq_export(*m.raster().divuz_model(), png, window_of(m).documentFolder());
        }},
       {"bq_place",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_place(*m.divuz_model, a);
-         if (reply.value("ok", false)) m.divuz_document_did_change();
+         json reply = mcp_bq_place(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false)) m.raster().divuz_document_did_change();
          return reply;
        }},
-      {"bq_pixel", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_pixel_tool(*m.divuz_model, a); }},
+      {"bq_pixel", [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_pixel_tool(*m.raster().divuz_model(), a); }},
       {"bq_filter_list", [](WexoMCPToolRoads&, WexoWindowSession&, const json&) { return mcp_filter_list_tool(); }},
       {"bq_brush_stroke", [](WexoMCPToolRoads&, WexoWindowSession&, const json&) { return mcp_brush_stroke_tool(); }},
       {"bq_histogram",
-       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_histogram_tool(*m.divuz_model, a); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_histogram_tool(*m.raster().divuz_model(), a); }},
       {"bq_guides",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_guides_tool(*m.divuz_model, a);
-         if (reply.value("ok", false)) m.divuz_document_did_change();
+         json reply = mcp_guides_tool(*m.raster().divuz_model(), a);
+         if (reply.value("ok", false)) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_actions",
@@ -392,19 +401,19 @@ const std::vector<ToolRow>& tool_rows() {
          return mcp_bq_actions(WexoActionsStore::shared(), WexoActionsPlayer::shared(), a);
        }},
       {"bq_merge_channels",
-       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_bq_merge_channels(*m.divuz_model, a, merge_road_of(m)); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) { return mcp_bq_merge_channels(*m.raster().divuz_model(), a, merge_road_of(m)); }},
       {"bq_color_table",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_color_table(*m.divuz_model, a, window_of(m).documentFolder());
-         if (reply.contains("step")) m.divuz_document_did_change();
+         json reply = mcp_bq_color_table(*m.raster().divuz_model(), a, window_of(m).documentFolder());
+         if (reply.contains("step")) m.raster().divuz_document_did_change();
          return reply;
        }},
       {"bq_color_profile",
        [](WexoMCPToolRoads&, WexoWindowSession& m, const json& a) {
-         json reply = mcp_bq_color_profile(*m.divuz_model, a, skiabridge::installed_rgb_profiles(profile_name_order()));
+         json reply = mcp_bq_color_profile(*m.raster().divuz_model(), a, skiabridge::installed_rgb_profiles(profile_name_order()));
          if (reply.contains("step")) {
-           m.divuz_document_did_change();
-           m.color_proof().applyToViews();
+           m.raster().divuz_document_did_change();
+           m.roads().color_proof().applyToViews();
          }
          return reply;
        }},
@@ -414,7 +423,7 @@ const std::vector<ToolRow>& tool_rows() {
        }},
       // Its arguments are never looked at.
       {"bq_quick_save",
-       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) { return m.quick_save_road().toolForm(m.divuz_model); }},
+       [](WexoMCPToolRoads&, WexoWindowSession& m, const json&) { return m.roads().quick_save_road().toolForm(m.raster().divuz_model()); }},
   };
   return rows;
 }
@@ -422,7 +431,7 @@ const std::vector<ToolRow>& tool_rows() {
 }  // namespace
 
 json WexoMCPToolRoads::dispatch(const std::string& tool, const json& args) {
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) {
+  if (!manager_.raster().divuz_model() || !manager_.raster().divuz_model()->hasDocument()) {
     return refusal("this window holds no raster document.");
   }
   for (const ToolRow& row : tool_rows()) {
@@ -434,11 +443,11 @@ json WexoMCPToolRoads::dispatch(const std::string& tool, const json& args) {
 void WexoMCPToolRoads::bq_dispatch_async(const std::string& tool, const json& args,
                                          std::function<void(const json&)> reply) {
   if (tool == "bq_ai_isolate_background" || tool == "bq_ai_remove_object") {
-    if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) {
+    if (!manager_.raster().divuz_model() || !manager_.raster().divuz_model()->hasDocument()) {
       reply(refusal("this window holds no raster document."));
       return;
     }
-    manager_.filter_roads().aiFilters().runTool(tool, args, [reply](const json& answer) { reply(answer); });
+    manager_.roads().filter_roads().aiFilters().runTool(tool, args, [reply](const json& answer) { reply(answer); });
     return;
   }
   reply(dispatch(tool, args));
@@ -446,7 +455,7 @@ void WexoMCPToolRoads::bq_dispatch_async(const std::string& tool, const json& ar
 
 WexoMCPDocumentFacts WexoMCPToolRoads::documentFacts() const {
   WexoMCPDocumentFacts facts;
-  if (Document* document = manager_.xdoc) {
+  if (Document* document = manager_.document().xdoc()) {
     facts.name = document->displayName().empty() ? std::string("Untitled") : document->displayName();
     facts.path = document->fileURL().empty() ? std::string() : document->fileURL().string();
   }
@@ -454,18 +463,18 @@ WexoMCPDocumentFacts WexoMCPToolRoads::documentFacts() const {
 }
 
 json WexoMCPToolRoads::describeDocument(const json& args) {
-  return mcp_describe_document(*manager_.divuz_model, documentFacts(), args);
+  return mcp_describe_document(*manager_.raster().divuz_model(), documentFacts(), args);
 }
 
 std::string WexoMCPToolRoads::describeDocumentText(const json& args) {
-  if (!manager_.divuz_model || !manager_.divuz_model->hasDocument()) {
+  if (!manager_.raster().divuz_model() || !manager_.raster().divuz_model()->hasDocument()) {
     return mcp_compact_json(refusal("this window holds no raster document."));
   }
-  return mcp_describe_document_text(*manager_.divuz_model, documentFacts(), args);
+  return mcp_describe_document_text(*manager_.raster().divuz_model(), documentFacts(), args);
 }
 
 json WexoMCPToolRoads::saveTIFF(const json& args) {
-  Document* document = manager_.xdoc;
+  Document* document = manager_.document().xdoc();
   if (std::optional<std::string> path = mcp_arg_string(args, "path")) {
     const std::filesystem::path folder =
         document && !document->fileURL().empty() ? document->fileURL().parent_path() : std::filesystem::path();
@@ -474,7 +483,7 @@ json WexoMCPToolRoads::saveTIFF(const json& args) {
         *path, mcp_output_roots(folder), mcp_arg_bool(args, "overwrite").value_or(false), &reason);
     if (!target) return refusal("bq_save_tiff: " + reason);
     std::string error;
-    if (!manager_.divuz_model->files().writeTIFFToURL(*target, &error)) {
+    if (!manager_.raster().divuz_model()->files().writeTIFFToURL(*target, &error)) {
       return refusal("bq_save_tiff: " + (error.empty() ? std::string("the file could not be written.") : error));
     }
     utilities::WexoDebugLog::log("mcp", "bq_save_tiff \u2014 " + target->string());
@@ -496,7 +505,7 @@ json WexoMCPToolRoads::saveTIFF(const json& args) {
 }
 
 json WexoMCPToolRoads::closeDocument(const json& args) {
-  Document* document = manager_.xdoc;
+  Document* document = manager_.document().xdoc();
   if (!document) return refusal("bq_close: this window holds no document to close.");
   const std::string name = document->displayName().empty() ? std::string("Untitled") : document->displayName();
   const bool discard = mcp_arg_bool(args, "discard").value_or(false);
@@ -546,11 +555,11 @@ json WexoMCPToolRoads::printSettingsRecord() {
 
 json WexoMCPToolRoads::printDocument(const json& args) {
   const std::string action = lowered_name(mcp_arg_string(args, "action").value_or("print"));
-  Document* document = manager_.xdoc;
+  Document* document = manager_.document().xdoc();
   const WexoPrintInfo info =
       document && document->print_info ? *document->print_info : WexoPrintRoads::sharedPrintInfo();
   const std::string printer = info.printerName.empty() ? std::string("(default printer)") : info.printerName;
-  skiabridge::RasterSession& model = *manager_.divuz_model;
+  skiabridge::RasterSession& model = *manager_.raster().divuz_model();
   if (action == "get") {
     return {{"ok", true},
             {"settings", printSettingsRecord()},
@@ -566,7 +575,7 @@ json WexoMCPToolRoads::printDocument(const json& args) {
     if (*copies < 1 || *copies > 99) return refusal("bq_print: `copies` must be 1\u202699.");
     platform::UserDefaults::shared().set(kPrintCopiesKey, *copies);
   }
-  if (!manager_.print_roads().runPrintOperation(manager_.divuz_model, info)) {
+  if (!manager_.roads().print_roads().runPrintOperation(manager_.raster().divuz_model(), info)) {
     return refusal("bq_print: the page was not printed \u2014 the reason is in the Errors window.");
   }
   utilities::WexoDebugLog::log("mcp", "bq_print \u2014 " + std::to_string(model.cols()) + "\u00d7" +

@@ -55,7 +55,7 @@ WexoColorMode WexoMasterSeeding::colour_mode_of(std::string_view svg) {
 }
 
 void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, bool reboot) {
-  WexoSkiaEngine& engine = manager_.native_engine();
+  WexoSkiaEngine& engine = manager_.vector().native_engine();
   if (reboot && given.empty() && engine.native_model->hasMaster()) {
     utilities::WexoDebugLog::log("doc", "skipped empty re-boot — master already seeded (Wexo-1549)");
     return;
@@ -64,7 +64,7 @@ void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, boo
   if (text.empty()) {
     long width = 612, height = 792;
     if (std::optional<WexoNewDocModel> record = take_pending_new_document()) {
-      manager_.document_color_mode = record->colorMode;
+      manager_.document().set_document_color_mode(record->colorMode);
       if (std::isfinite(record->pageWidth) && record->pageWidth >= 1) width = static_cast<long>(record->pageWidth);
       if (std::isfinite(record->pageHeight) && record->pageHeight >= 1) {
         height = static_cast<long>(record->pageHeight);
@@ -72,17 +72,18 @@ void WexoMasterSeeding::seed(std::string_view given, bool force_colour_mode, boo
     }
     text = blank_page(width, height);
   } else {
-    manager_.document_color_mode = colour_mode_of(text);
+    manager_.document().set_document_color_mode(colour_mode_of(text));
   }
   engine.bootMaster(text);
   manager_.bind_master_models();
   const auto [w, h] = engine.masterDocumentSize();
-  if (w > 0 && h > 0) manager_.svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{w, h});
+  if (w > 0 && h > 0) manager_.palettes().svg_bottom_panel_sui_vm()->svg_canvas_size.set(WexoSize{w, h});
   if (given.empty() || force_colour_mode) {
-    engine.native_model->masterSetColorMode(manager_.document_color_mode == WexoColorMode::rgb ? "rgb" : "cmyk");
+    engine.native_model->masterSetColorMode(manager_.document().document_color_mode() == WexoColorMode::rgb ? "rgb"
+                                                                                                            : "cmyk");
   }
-  const bool document_has_text = manager_.xdoc && !manager_.xdoc->svg_string.empty();
-  manager_.native_boot_svg = document_has_text ? std::nullopt : std::optional<std::string>(text);
+  const bool document_has_text = manager_.document().xdoc() && !manager_.document().xdoc()->svg_string.empty();
+  manager_.document().set_native_boot_svg(document_has_text ? std::nullopt : std::optional<std::string>(text));
 }
 
 namespace {
@@ -91,23 +92,24 @@ namespace {
 void apply_imported_page(WexoDocManager& manager, const std::string& svg) {
   WexoMasterSeeding(manager).seed(svg, true, false);
   if (auto* view = manager.canvas()) {
-    view->setMasterModel(manager.skia_model);
+    view->setMasterModel(manager.vector().skia_model());
     view->bindMasterScene();
   }
-  if (manager.xdoc) manager.xdoc->mark_edited();
+  if (manager.document().xdoc()) manager.document().xdoc()->mark_edited();
 }
 
 }  // namespace
 
 bool WexoMasterSeeding::seed_from_pending_pdf(std::function<void()> then) {
-  if (!manager_.pending_pdf_data) return false;
+  if (!manager_.document().pending_pdf().data) return false;
   // One copy of the bytes serves the picker, the conversion and its fallback.
-  std::shared_ptr<const std::string> pdf = std::move(manager_.pending_pdf_data);
-  manager_.pending_pdf_data.reset();
-  const std::int64_t preset = manager_.pending_pdf_page;
-  manager_.pending_pdf_page = 1;
-  const std::int32_t page = pdfImportPageNumber(
-      pdf, static_cast<std::int32_t>(std::clamp<std::int64_t>(preset, INT32_MIN, INT32_MAX)), manager_.current_vc);
+  std::shared_ptr<const std::string> pdf = std::move(manager_.document().pending_pdf().data);
+  manager_.document().pending_pdf().data.reset();
+  const std::int64_t preset = manager_.document().pending_pdf().page;
+  manager_.document().pending_pdf().page = 1;
+  const std::int32_t page =
+      pdfImportPageNumber(pdf, static_cast<std::int32_t>(std::clamp<std::int64_t>(preset, INT32_MIN, INT32_MAX)),
+                          manager_.document().current_vc());
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   WexoPDFVectorImporter::importPage(pdf, page, [weak, pdf, page, then](std::optional<std::string> svg) mutable {
     std::shared_ptr<WexoDocManager> self = weak.lock();
@@ -126,7 +128,7 @@ bool WexoMasterSeeding::seed_from_pending_pdf(std::function<void()> then) {
             "instead (fallback, Wexo-1136)");
         apply_imported_page(*self, *image);
       } else {
-        showCouldNotOpenAlert(self->current_vc);
+        showCouldNotOpenAlert(self->document().current_vc());
       }
       if (then) then();
     });

@@ -6,6 +6,9 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/WexoMatchFontDialogView.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/text/WexoFontRecents.h"
 #include "Brenlow/models/text/WexoMatchFontMatcher.h"
@@ -16,26 +19,27 @@
 namespace brenlow {
 
 bool WexoMatchFontRoad::canRun() const {
-  return manager_.has_raster_document() && manager_.divuz_model && manager_.divuz_model->hasDocument();
+  return manager_.has_raster_document() && manager_.raster().divuz_model() &&
+         manager_.raster().divuz_model()->hasDocument();
 }
 
 WexoMatchFontDialogView* WexoMatchFontRoad::run() {
   if (!canRun()) return nullptr;
-  std::optional<WexoMatchFontGray> crop = WexoMatchFontMatcher::crop(*manager_.divuz_model);
+  std::optional<WexoMatchFontGray> crop = WexoMatchFontMatcher::crop(*manager_.raster().divuz_model());
   if (!crop) {
     utilities::QiroLogger::shared().warning("Match Font: the document composite could not be read");
     return nullptr;
   }
   const std::string title = "Match Font";
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
-    manager_.present_aux_dialog(nullptr, title);
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
+    manager_.dialogs().present_aux_dialog(nullptr, title);
     return nullptr;
   }
   std::shared_ptr<WexoMatchFontVM> vm = WexoMatchFontVM::make(std::move(*crop));
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   std::weak_ptr<WexoMatchFontVM> weakVM = vm;
   auto close = [weak] {
-    if (auto held = weak.lock()) held->close_aux_dialog();
+    if (auto held = weak.lock()) held->dialogs().close_aux_dialog();
   };
   auto* view = new WexoMatchFontDialogView(
       vm,
@@ -48,7 +52,7 @@ WexoMatchFontDialogView* WexoMatchFontRoad::run() {
         if (auto held = weak.lock()) WexoMatchFontRoad(*held).applyMatchedFontFamily(chosen.family);
         close();
       });
-  manager_.present_aux_dialog(view, title, [weakVM] {
+  manager_.dialogs().present_aux_dialog(view, title, [weakVM] {
     if (auto model = weakVM.lock()) model->cancel();
   });
   return view;
@@ -57,7 +61,7 @@ WexoMatchFontDialogView* WexoMatchFontRoad::run() {
 void WexoMatchFontRoad::applyMatchedFontFamily(std::string_view family) {
   if (family.empty()) return;
   WexoFontRecents::shared().note(family);
-  manager_.native_engine().js_set_font_family_a(family);
+  manager_.vector().native_engine().js_set_font_family_a(family);
   utilities::QiroLogger::shared().debug("Match Font: the Type tool's font is now " + std::string(family));
 }
 

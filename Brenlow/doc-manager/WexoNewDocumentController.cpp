@@ -42,8 +42,8 @@ void focus_front_canvas() {
   if (!controller) return;
   Document* current = nullptr;
   for (Document* document : controller->documents()) {
-    if (!document || !document->doc_gui || !document->doc_gui->current_vc) continue;
-    QMainWindow* window = document->doc_gui->current_vc;
+    if (!document || !document->doc_gui || !document->doc_gui->document().current_vc()) continue;
+    QMainWindow* window = document->doc_gui->document().current_vc();
     if (window == QApplication::activeWindow()) {
       current = document;
       break;
@@ -51,10 +51,10 @@ void focus_front_canvas() {
     if (window->isVisible()) current = document;
   }
   if (!current) return;
-  QMainWindow* window = current->doc_gui->current_vc;
+  QMainWindow* window = current->doc_gui->document().current_vc();
   window->raise();
   window->activateWindow();
-  skiabridge::WexoSkiaViewWidget* canvas = current->doc_gui->main_skia_view;
+  skiabridge::WexoSkiaViewWidget* canvas = current->doc_gui->document().main_skia_view();
   if (canvas && canvas->window() == window && window->focusWidget() != canvas) canvas->setFocus(Qt::OtherFocusReason);
 }
 

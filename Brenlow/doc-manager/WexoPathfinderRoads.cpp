@@ -1,13 +1,16 @@
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 
 namespace brenlow {
 
 WexoSkiaEngine* WexoPathfinderRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 std::optional<WexoPathfinderOperandCounts> WexoPathfinderRoads::askOperands() const {
@@ -32,11 +35,11 @@ void WexoPathfinderRoads::run_pathfinder_ex(const std::string& op, const std::fu
 void WexoPathfinderRoads::refresh_pathfinder_operands() { storeOperands(askOperands().value_or(WexoPathfinderOperandCounts{})); }
 
 void WexoPathfinderRoads::storeOperands(const WexoPathfinderOperandCounts& counts) {
-  manager_.selection_refresh().storePathfinderOperands(counts.total, counts.boolable, counts.expanded);
+  manager_.tools().selection_refresh().storePathfinderOperands(counts.total, counts.boolable, counts.expanded);
 }
 
 WexoPathfinderOperandCounts WexoPathfinderRoads::cachedOperands() const {
-  const WexoMenuAvailability& a = manager_.selection_refresh().availability();
+  const WexoMenuAvailability& a = manager_.tools().selection_refresh().availability();
   return {a.pathfinder_operand_total, a.pathfinder_operand_boolable, a.pathfinder_operand_expanded};
 }
 

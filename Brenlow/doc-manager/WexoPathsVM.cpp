@@ -4,6 +4,10 @@
 #include <cmath>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFillStrokeDialogWidgets.h"
 #include "Brenlow/dialogs/WexoPathDialogWidgets.h"
@@ -85,11 +89,12 @@ void WexoPathsVM::set_active_path(const std::string& pathId) {
   skiabridge::RasterSession* m = model();
   if (!m) return;
   m->pathsJob().setActivePathId(pathId);
-  if (controller && controller->main_skia_view) controller->main_skia_view->canvas().rasterPaths().divuzActivePathDidChange();
+  if (controller && controller->document().main_skia_view())
+    controller->document().main_skia_view()->canvas().rasterPaths().divuzActivePathDidChange();
 }
 
 void WexoPathsVM::changed() {
-  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->divuz_document_did_change();
+  if (std::shared_ptr<WexoWindowSession> controller = boundDoc()) controller->raster().divuz_document_did_change();
   refreshNow();
 }
 
@@ -321,8 +326,8 @@ void WexoPathsVM::fillWith(const Row& row, skiabridge::WexoDivuzFillOptions opti
   skiabridge::RasterSession* m = model();
   std::shared_ptr<WexoWindowSession> controller = boundDoc();
   if (!m || !controller) return;
-  options.foreground = hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex());
-  options.background = hex_to_rgb_default_white(controller->svg_info_panel_sui_vm->strokeHex());
+  options.foreground = hex_to_rgb_default_black(controller->palettes().svg_info_panel_sui_vm()->fillHex());
+  options.background = hex_to_rgb_default_white(controller->palettes().svg_info_panel_sui_vm()->strokeHex());
   std::string error;
   if (!m->pathsJob().fillPath(row.pathId, options, antiAlias, &error)) {
     report_path_refusal("Fill Path", error, "the operation was refused");
@@ -339,8 +344,9 @@ void WexoPathsVM::stroke(const Row& row, double width, bool useBrushDiameter) {
     if (!(width > 0)) width = 13;
   }
   std::string error;
-  if (!m->pathsJob().strokePath(row.pathId, width, hex_to_rgb_default_black(controller->svg_info_panel_sui_vm->fillHex()),
-                     &error)) {
+  if (!m->pathsJob().strokePath(row.pathId, width,
+                                hex_to_rgb_default_black(controller->palettes().svg_info_panel_sui_vm()->fillHex()),
+                                &error)) {
     report_path_refusal("Stroke Path", error, "the operation was refused");
   }
   changed();
@@ -354,19 +360,19 @@ void WexoPathsVM::present(QWidget* content, const std::string& title) {
     delete content;
     return;
   }
-  controller->present_aux_dialog(content, title);
+  controller->dialogs().present_aux_dialog(content, title);
 }
 
 bool WexoPathsVM::take_result(const std::weak_ptr<WexoWindowSession>& opener) {
   std::shared_ptr<WexoWindowSession> controller = opener.lock();
   if (!controller) return false;
-  controller->close_aux_dialog();
+  controller->dialogs().close_aux_dialog();
   // A palette rebound to another window meanwhile leaves the result unused.
   return boundDoc() == controller;
 }
 
 void WexoPathsVM::close_dialog(const std::weak_ptr<WexoWindowSession>& opener) {
-  if (std::shared_ptr<WexoWindowSession> controller = opener.lock()) controller->close_aux_dialog();
+  if (std::shared_ptr<WexoWindowSession> controller = opener.lock()) controller->dialogs().close_aux_dialog();
 }
 
 void WexoPathsVM::showMakeSelection(const Row& row) {

@@ -8,6 +8,10 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/doc-manager/one_file_panel.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -134,7 +138,7 @@ bool WexoPlaceRoads::beginOrCommit(skiabridge::RasterSession& model, std::uint64
   if (interactive && view != nullptr) {
     view->rasterHost().beginPlacement(id, [](const std::string& text) { WexoErrorWindow::report(text); });
     if (view->rasterHost().placementActive()) {
-      manager_.focus_canvas();
+      manager_.tools().focus_canvas();
       return true;
     }
   }
@@ -190,8 +194,8 @@ bool WexoPlaceRoads::placeClipboardTIFFFile(skiabridge::RasterSession& model, in
 }
 
 bool WexoPlaceRoads::isOwnDocumentFile(const std::filesystem::path& file) const {
-  if (!manager_.xdoc || manager_.xdoc->fileURL().empty()) return false;
-  return same_file(manager_.xdoc->fileURL(), file);
+  if (!manager_.document().xdoc() || manager_.document().xdoc()->fileURL().empty()) return false;
+  return same_file(manager_.document().xdoc()->fileURL(), file);
 }
 
 void WexoPlaceRoads::placeRasterFile(const std::filesystem::path& file) { placeFile(file, true); }
@@ -201,7 +205,7 @@ void WexoPlaceRoads::placeRasterFileDropped(const std::filesystem::path& file, b
 }
 
 void WexoPlaceRoads::placeFile(const std::filesystem::path& file, bool interactive) {
-  const std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
+  const std::shared_ptr<skiabridge::RasterSession> model = manager_.raster().divuz_model();
   if (!model || !model->hasDocument()) return;
   if (isOwnDocumentFile(file)) {
     WexoErrorWindow::report("A document cannot be placed inside itself.");
@@ -224,7 +228,7 @@ void WexoPlaceRoads::placeFile(const std::filesystem::path& file, bool interacti
     if (interactive) {
       if (skiabridge::WexoSkiaView* view = manager_.canvas()) {
         view->rasterHost().beginPlacement(id, [](const std::string& text) { WexoErrorWindow::report(text); });
-        manager_.focus_canvas();
+        manager_.tools().focus_canvas();
       }
       return;
     }
@@ -249,7 +253,7 @@ void WexoPlaceRoads::runRasterPlacePanel() {
                    "*.SVG *.PDF *.PNG *.JPG *.JPEG *.GIF *.BMP *.TIF *.TIFF *.HEIC *.AI *.EPS)"),
        QObject::tr("All files (*)")});
   run_one_file_panel(manager_, panel, [](WexoWindowSession& manager, const std::filesystem::path& file) {
-    manager.place_roads().placeRasterFile(file);
+    manager.roads().place_roads().placeRasterFile(file);
   });
 }
 
@@ -261,12 +265,12 @@ WexoMenuRowCommands WexoPlaceRoads::menuCommands() {
   const auto can_place = [raster](const auto&, QWidget* w) {
     WexoWindowSession* c = raster(w);
     if (c == nullptr) return false;
-    const int mode = c->divuz_model->mode();
-    return mode != 0 && mode != 2 && c->divuz_model->smartObjects().pendingPlacedSmartObject() == 0;
+    const int mode = c->raster().divuz_model()->mode();
+    return mode != 0 && mode != 2 && c->raster().divuz_model()->smartObjects().pendingPlacedSmartObject() == 0;
   };
   for (const char* action : {"x_place", "x_place_linked_image"})
     t[action] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = raster(w)) c->place_roads().runRasterPlacePanel();
+                   if (WexoWindowSession* c = raster(w)) c->roads().place_roads().runRasterPlacePanel();
                  },
                  can_place};
   return t;

@@ -18,6 +18,9 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -147,10 +150,10 @@ void WexoPrintRoads::storePrintInfo(const WexoPrintInfo& info) {
 }
 
 void WexoPrintRoads::printDocument() {
-  std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> model = manager_.raster().divuz_model();
   if (!model || !model->hasDocument()) return;
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
-    if (QWidget* window = manager_.aux_dialog->window()) {
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
+    if (QWidget* window = manager_.dialogs().aux_dialog()->window()) {
       window->raise();
       window->activateWindow();
     }
@@ -173,21 +176,21 @@ void WexoPrintRoads::printDocument() {
     auto self = weak.lock();
     auto dialog = held->lock();
     if (!self || !dialog) return;
-    self->print_roads().runPageSetup(dialog->printInfo());
-    self->print_roads().storePrintInfo(dialog->printInfo());
+    self->roads().print_roads().runPageSetup(dialog->printInfo());
+    self->roads().print_roads().storePrintInfo(dialog->printInfo());
   };
   hooks.onInfoEdited = [weak, held] {
     auto self = weak.lock();
     auto dialog = held->lock();
-    if (self && dialog) self->print_roads().storePrintInfo(dialog->printInfo());
+    if (self && dialog) self->roads().print_roads().storePrintInfo(dialog->printInfo());
   };
   hooks.onPrint = [weak, held, weak_model] {
     auto self = weak.lock();
     auto dialog = held->lock();
     if (!self || !dialog) return;
     const WexoPrintInfo copy = dialog->printInfo();
-    self->close_aux_dialog();
-    if (auto model = weak_model.lock()) self->print_roads().runPrintOperation(model, copy);
+    self->dialogs().close_aux_dialog();
+    if (auto model = weak_model.lock()) self->roads().print_roads().runPrintOperation(model, copy);
   };
   hooks.onSaveAsPDF = [weak, held, weak_model] {
     auto self = weak.lock();
@@ -195,17 +198,17 @@ void WexoPrintRoads::printDocument() {
     if (!self || !dialog) return;
     const WexoPrintInfo copy = dialog->printInfo();
     // Beside the document's file, named after it.
-    Document* document = self->print_roads().printingDocument();
+    Document* document = self->roads().print_roads().printingDocument();
     std::filesystem::path proposed = document ? document->displayName() : std::string("Untitled");
     proposed.replace_extension(".pdf");
     if (document && !document->fileURL().empty()) proposed = document->fileURL().parent_path() / proposed;
     const std::optional<std::filesystem::path> file = pdf_path_asker()(proposed.string());
     if (!file) return;
-    self->close_aux_dialog();
-    if (auto model = weak_model.lock()) self->print_roads().savePrintPDF(model, copy, *file);
+    self->dialogs().close_aux_dialog();
+    if (auto model = weak_model.lock()) self->roads().print_roads().savePrintPDF(model, copy, *file);
   };
   hooks.onClose = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.printerNames = [] { return installedPrinterNames(); };
   hooks.printerExists = [](const std::string& name) { return printerExists(name); };
@@ -220,7 +223,7 @@ void WexoPrintRoads::printDocument() {
   };
   hooks.askPresetName = [weak](const std::string& proposed) -> std::optional<std::string> {
     auto self = weak.lock();
-    QWidget* parent = self && self->aux_dialog ? self->aux_dialog->window() : nullptr;
+    QWidget* parent = self && self->dialogs().aux_dialog() ? self->dialogs().aux_dialog()->window() : nullptr;
     QInputDialog prompt(parent);
     prompt.setWindowTitle("Save Print Preset");
     prompt.setLabelText("Save the current print settings as a named preset.");
@@ -234,7 +237,7 @@ void WexoPrintRoads::printDocument() {
   auto dialog = std::make_shared<WexoPrintSettingsDialog>(platform::UserDefaults::shared(), inputs, std::move(info),
                                                           std::move(hooks));
   *held = dialog;
-  manager_.present_aux_dialog(new WexoPrintSettingsDialogWidget(dialog), "Print Settings");
+  manager_.dialogs().present_aux_dialog(new WexoPrintSettingsDialogWidget(dialog), "Print Settings");
 }
 
 bool WexoPrintRoads::makePrintPage(const WexoPrintInfo& info, const skiabridge::WexoPrintImage& image,
@@ -344,7 +347,8 @@ int WexoPrintRoads::runPageSetup(WexoPrintInfo& info) {
   const QMarginsF margins(r.x, info.paperHeight - r.maxY(), info.paperWidth - r.maxX(), r.y);
   printer.setPageLayout(QPageLayout(size, QPageLayout::Portrait, margins, QPageLayout::Point));
   printer.setPageOrientation(info.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
-  QWidget* parent = manager_.aux_dialog ? manager_.aux_dialog->window() : QApplication::activeWindow();
+  QWidget* parent =
+      manager_.dialogs().aux_dialog() ? manager_.dialogs().aux_dialog()->window() : QApplication::activeWindow();
   QPageSetupDialog panel(&printer, parent);
   if (panel.exec() != QDialog::Accepted) return 0;
   const QPageLayout layout = printer.pageLayout();
@@ -375,26 +379,26 @@ void WexoPrintRoads::pageLayout() {
 
 void WexoPrintRoads::showHalftoneScreens() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
-    manager_.present_aux_dialog(nullptr, "Halftone Screens");
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
+    manager_.dialogs().present_aux_dialog(nullptr, "Halftone Screens");
     return;
   }
   auto dialog = std::make_shared<WexoHalftoneScreenDialog>(platform::UserDefaults::shared(), [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   });
-  manager_.present_aux_dialog(new WexoHalftoneScreenDialogWidget(std::move(dialog)), "Halftone Screens");
+  manager_.dialogs().present_aux_dialog(new WexoHalftoneScreenDialogWidget(std::move(dialog)), "Halftone Screens");
 }
 
 void WexoPrintRoads::showTransferFunctions() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
-    manager_.present_aux_dialog(nullptr, "Transfer Functions");
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
+    manager_.dialogs().present_aux_dialog(nullptr, "Transfer Functions");
     return;
   }
   auto dialog = std::make_shared<WexoTransferDialog>(platform::UserDefaults::shared(), [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   });
-  manager_.present_aux_dialog(new WexoTransferDialogWidget(std::move(dialog)), "Transfer Functions");
+  manager_.dialogs().present_aux_dialog(new WexoTransferDialogWidget(std::move(dialog)), "Transfer Functions");
 }
 
 WexoMenuRowCommands WexoPrintRoads::menuCommands() {
@@ -403,24 +407,26 @@ WexoMenuRowCommands WexoPrintRoads::menuCommands() {
   // File ▸ Print of raster windows (vector windows print through their
   // export road); Page Setup of any document window; the two press dialogs.
   t["printDocument:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->print_roads().printDocument();
+                           if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().printDocument();
                          },
-                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; },
-                         nullptr,
+                         [](const auto&, QWidget* w) { return document_controller(w) != nullptr; }, nullptr,
                          [](QWidget* w) {
                            WexoWindowSession* c = document_controller(w);
                            return c && c->has_raster_document();
                          }};
-  t["runPageLayout:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->print_roads().pageLayout();
-                         },
-                         [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
+  t["runPageLayout:"] = {
+      [](WexoMenuBuilder&, const auto&, QWidget* w) {
+        if (WexoWindowSession* c = document_controller(w)) c->roads().print_roads().pageLayout();
+      },
+      [](const auto&, QWidget* w) { return window_document(w) != nullptr && document_controller(w) != nullptr; }};
   t["x_halftone_screen"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                              if (WexoWindowSession* c = document_controller(w)) c->print_roads().showHalftoneScreens();
+                              if (WexoWindowSession* c = document_controller(w))
+                                c->roads().print_roads().showHalftoneScreens();
                             },
                             has_controller};
   t["x_transfer_functions"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                 if (WexoWindowSession* c = document_controller(w)) c->print_roads().showTransferFunctions();
+                                 if (WexoWindowSession* c = document_controller(w))
+                                   c->roads().print_roads().showTransferFunctions();
                                },
                                has_controller};
   return t;

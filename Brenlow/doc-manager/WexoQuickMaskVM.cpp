@@ -1,6 +1,7 @@
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 
@@ -13,8 +14,8 @@ WexoQuickMaskVM& WexoQuickMaskVM::shared() {
 
 void WexoQuickMaskVM::refresh() {
   bool on = false;
-  if (std::shared_ptr<WexoWindowSession> controller = doc.lock(); controller && controller->divuz_model) {
-    on = controller->divuz_model->quickMaskActive();
+  if (std::shared_ptr<WexoWindowSession> controller = doc.lock(); controller && controller->raster().divuz_model()) {
+    on = controller->raster().divuz_model()->quickMaskActive();
   }
   if (on != active()) active.set(on);
 }

@@ -15,6 +15,10 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "platform/atomic_file.h"
@@ -79,13 +83,13 @@ bool WexoQuickSaveRoad::canQuickSave() const { return manager_.has_raster_docume
 
 void WexoQuickSaveRoad::quickSave() {
   if (!canQuickSave()) {
-    manager_.present_error("Quick Save needs a raster document.");
+    manager_.dialogs().present_error("Quick Save needs a raster document.");
     return;
   }
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
-  std::shared_ptr<skiabridge::RasterSession> model = manager_.divuz_model;
+  std::shared_ptr<skiabridge::RasterSession> model = manager_.raster().divuz_model();
   platform::main_queue_post([weak, model] {
-    if (const std::shared_ptr<WexoWindowSession> self = weak.lock()) self->quick_save_road().run(model);
+    if (const std::shared_ptr<WexoWindowSession> self = weak.lock()) self->roads().quick_save_road().run(model);
   });
 }
 
@@ -95,7 +99,8 @@ bool WexoQuickSaveRoad::folderUsable(const std::filesystem::path& folder) {
 
 std::optional<std::filesystem::path> WexoQuickSaveRoad::defaultFolder() const {
   if (auto fixed = resolve_quick_save_folder(kQuickSaveFixedFolder)) return fixed;
-  if (manager_.xdoc && !manager_.xdoc->fileURL().empty()) return manager_.xdoc->fileURL().parent_path();
+  if (manager_.document().xdoc() && !manager_.document().xdoc()->fileURL().empty())
+    return manager_.document().xdoc()->fileURL().parent_path();
   if (pictures_folder) return pictures_folder();
   return std::nullopt;
 }
@@ -155,7 +160,7 @@ void WexoQuickSaveRoad::report_written(const Picture& picture, const std::filesy
   const auto size = std::filesystem::file_size(file, ec);
   if (!ec) line += " (" + std::to_string(size) + " bytes)";
   utilities::QiroLogger::shared().debug(line);
-  if (present_toast) present_toast(file, manager_.current_vc.data());
+  if (present_toast) present_toast(file, manager_.document().current_vc().data());
 }
 
 void WexoQuickSaveRoad::write_then_report(std::shared_ptr<const Picture> picture, const std::filesystem::path& folder,
@@ -167,7 +172,7 @@ void WexoQuickSaveRoad::write_then_report(std::shared_ptr<const Picture> picture
     const std::optional<std::filesystem::path> file = writeInto(picture->write, folder, picture->base, &error);
     platform::main_queue_post([weak, picture, folder, file, error, ask_on_refusal, usual] {
       if (const std::shared_ptr<WexoWindowSession> self = weak.lock())
-        self->quick_save_road().written(picture, folder, file, error, ask_on_refusal, usual);
+        self->roads().quick_save_road().written(picture, folder, file, error, ask_on_refusal, usual);
     });
   });
 }
@@ -182,7 +187,7 @@ void WexoQuickSaveRoad::written(std::shared_ptr<const Picture> picture, const st
   }
   if (!ask_on_refusal) {
     utilities::QiroLogger::shared().error("NE-3442: Quick Save failed for " + folder.string() + " \u2014 " + error);
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   utilities::QiroLogger::shared().warning("NE-3442: the write into " + folder.string() + " was refused (" + error +
@@ -190,7 +195,7 @@ void WexoQuickSaveRoad::written(std::shared_ptr<const Picture> picture, const st
   const std::optional<std::filesystem::path> chosen = chooseFolder(quick_save_panel_message(usual));
   if (!chosen) {
     // A refused write is still said when the user gives no other folder.
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   store_quick_save_folder(*chosen, kQuickSaveFixedFolder);
@@ -202,7 +207,7 @@ void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::RasterSession>& mo
   const WexoQuickSaveFormat format = quick_save_format();
   const WexoDivuzSaveFormat* row = WexoDivuzSaveFormat::lookup(quick_save_type_identifier(format));
   if (!row) {
-    manager_.present_error("This system cannot write " + quick_save_display_name(format) + " files.");
+    manager_.dialogs().present_error("This system cannot write " + quick_save_display_name(format) + " files.");
     return;
   }
   std::optional<std::filesystem::path> folder;
@@ -233,10 +238,10 @@ void WexoQuickSaveRoad::run(const std::shared_ptr<skiabridge::RasterSession>& mo
   std::string error;
   picture->write = skiabridge::divuz_save_writer_of_copy(*model, *row, quality, &error);
   if (!picture->write) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
-  picture->base = quick_save_clean_base(manager_.document_base_name());
+  picture->base = quick_save_clean_base(manager_.document().document_base_name());
   picture->width = model->cols();
   picture->height = model->rows();
   write_then_report(std::move(picture), *folder, ask_on_refusal, usual);
@@ -261,7 +266,7 @@ nlohmann::json WexoQuickSaveRoad::toolForm(const std::shared_ptr<skiabridge::Ras
   const PictureWriter write = skiabridge::divuz_save_writer_of_copy(*model, *row, quality, &error);
   if (!write) return refuse(error);
   const std::optional<std::filesystem::path> file =
-      writeInto(write, *folder, quick_save_clean_base(manager_.document_base_name()), &error);
+      writeInto(write, *folder, quick_save_clean_base(manager_.document().document_base_name()), &error);
   if (!file) return refuse(error);
   utilities::QiroLogger::shared().debug("NE-3442: bq_quick_save wrote " + quick_save_display_name(format) +
                                         " \u2192 " + file->string());
@@ -279,11 +284,11 @@ nlohmann::json WexoQuickSaveRoad::toolForm(const std::shared_ptr<skiabridge::Ras
 WexoMenuRowCommands WexoQuickSaveRoad::menuCommands() {
   WexoMenuRowCommands t;
   t["x_quick_save"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoWindowSession* c = document_controller(w)) c->quick_save_road().quickSave();
+                         if (WexoWindowSession* c = document_controller(w)) c->roads().quick_save_road().quickSave();
                        },
                        [](const auto&, QWidget* w) {
                          WexoWindowSession* c = document_controller(w);
-                         return c && c->quick_save_road().canQuickSave();
+                         return c && c->roads().quick_save_road().canQuickSave();
                        }};
   return t;
 }

@@ -8,6 +8,9 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -56,7 +59,8 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
   }
   menu->clear();
   QPointer<QMainWindow> target(window);
-  const auto items = WexoModeCommands::channelMenuItems(controller->divuz_model->channelsAndMasks().channels());
+  const auto items =
+      WexoModeCommands::channelMenuItems(controller->raster().divuz_model()->channelsAndMasks().channels());
   for (const WexoModeCommands::ChannelMenuItem& channel : items) {
     if (channel.separatorBefore) menu->addSeparator();
     QAction* row = menu->addAction(menu_text(channel.title));
@@ -65,7 +69,8 @@ void fill_channel_menu(QMenu* menu, QMainWindow* window) {
     row->setChecked(channel.checked);
     const std::int64_t number = channel.row;
     QObject::connect(row, &QAction::triggered, row, [target, number] {
-      if (WexoWindowSession* c = target ? document_controller(target) : nullptr) c->raster_command_roads().modeCommands().selectChannel(number);
+      if (WexoWindowSession* c = target ? document_controller(target) : nullptr)
+        c->roads().raster_command_roads().modeCommands().selectChannel(number);
     });
   }
   if (items.empty()) add_placeholder();
@@ -77,158 +82,172 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   WexoMenuRowCommands t;
   const auto has_controller = [](const auto&, QWidget* w) { return document_controller(w) != nullptr; };
   t["x_image_flip:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().flipImage(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().raster_command_roads().imageGeometry().flipImage(item.row_id);
                         },
                         has_controller};
   t["x_image_rotate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().rotateImage(item.row_id);
+                            if (WexoWindowSession* c = document_controller(w))
+                              c->roads().raster_command_roads().imageGeometry().rotateImage(item.row_id);
                           },
                           has_controller};
   t["x_image_effect:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                            if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().showImageEffect(item.row_id);
+                            if (WexoWindowSession* c = document_controller(w))
+                              c->roads().raster_command_roads().imageGeometry().showImageEffect(item.row_id);
                           },
                           has_controller};
   t["x_layer_transform:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                               if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().transformLayer(item.row_id);
+                               if (WexoWindowSession* c = document_controller(w))
+                                 c->roads().raster_command_roads().imageGeometry().transformLayer(item.row_id);
                              },
                              has_controller};
   const auto profiles_ready = [](const auto&, QWidget* w) {
     WexoWindowSession* c = document_controller(w);
-    return c && c->raster_command_roads().profileCommands().canRun();
+    return c && c->roads().raster_command_roads().profileCommands().canRun();
   };
   t["x_assign_profile"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoWindowSession* c = document_controller(w))
-                               c->raster_command_roads().profileCommands().showAssignProfile();
+                               c->roads().raster_command_roads().profileCommands().showAssignProfile();
                            },
                            profiles_ready};
   t["x_convert_to_profile"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                  if (WexoWindowSession* c = document_controller(w))
-                                   c->raster_command_roads().profileCommands().showConvertProfile();
+                                   c->roads().raster_command_roads().profileCommands().showConvertProfile();
                                },
                                profiles_ready};
   t["x_image_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().showImageSize();
+                         if (WexoWindowSession* c = document_controller(w))
+                           c->roads().raster_command_roads().imageGeometry().showImageSize();
                        },
                        has_controller};
   const auto optics_ready = [](const auto&, QWidget* w) {
     WexoWindowSession* c = document_controller(w);
-    return c && c->raster_command_roads().opticsCommands().canRun();
+    return c && c->roads().raster_command_roads().opticsCommands().canRun();
   };
   t["x_ai_depth_map"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             // The keys held now, not those of the menu's event.
                             const bool alt = QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
                             if (WexoWindowSession* c = document_controller(w))
-                              c->raster_command_roads().depthMapCommand().x_ai_depth_map(alt);
+                              c->roads().raster_command_roads().depthMapCommand().x_ai_depth_map(alt);
                           },
                           [](const auto&, QWidget* w) {
                             WexoWindowSession* c = document_controller(w);
                             return c && c->has_raster_document();
                           }};
   t["x_optics_straighten"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoWindowSession* c = document_controller(w))
-                                  c->raster_command_roads().opticsCommands().straighten();
+    if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().opticsCommands().straighten();
                               },
                               [](const auto&, QWidget* w) {
                                 WexoWindowSession* c = document_controller(w);
-                                return c && c->raster_command_roads().opticsCommands().canStraighten();
+                                return c && c->roads().raster_command_roads().opticsCommands().canStraighten();
                               }};
   t["x_optics_auto_align"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                 if (WexoWindowSession* c = document_controller(w))
-                                  c->raster_command_roads().opticsCommands().showAutoAlign();
+                                  c->roads().raster_command_roads().opticsCommands().showAutoAlign();
                               },
                               optics_ready};
   t["x_optics_focus_stack"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                                  if (WexoWindowSession* c = document_controller(w))
-                                   c->raster_command_roads().opticsCommands().showFocusStack();
+                                   c->roads().raster_command_roads().opticsCommands().showFocusStack();
                                },
                                optics_ready};
   t["x_canvas_size"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().showCanvasSize();
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().raster_command_roads().imageGeometry().showCanvasSize();
                         },
                         has_controller};
   // Image ▸ Trap and Mode ▸ Split and Merge Channels; the rows' gates say
   // which documents they apply to.
   t["x_trap"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().channelCommands().showTrap();
+                   if (WexoWindowSession* c = document_controller(w))
+                     c->roads().raster_command_roads().channelCommands().showTrap();
                  },
                  [](const auto&, QWidget* w) {
                    WexoWindowSession* c = document_controller(w);
-                   return c && c->has_raster_document() && c->divuz_model->mode() == 4 &&
-                          c->divuz_model->channelsAndMasks().activePaintTarget() == 0 &&
-                          c->divuz_model->activePixelLayerIdOrError(nullptr) != 0;
+                   return c && c->has_raster_document() && c->raster().divuz_model()->mode() == 4 &&
+                          c->raster().divuz_model()->channelsAndMasks().activePaintTarget() == 0 &&
+                          c->raster().divuz_model()->activePixelLayerIdOrError(nullptr) != 0;
                  }};
   t["x_image_calculate:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                if (WexoWindowSession* c = document_controller(w))
-                                 c->raster_command_roads().channelCommands().showCalculations(item.row_id);
+                                 c->roads().raster_command_roads().channelCommands().showCalculations(item.row_id);
                              },
                              [](const auto&, QWidget* w) {
                                WexoWindowSession* c = document_controller(w);
                                return c && c->has_raster_document() &&
-                                      !c->raster_command_roads()
+                                      !c->roads()
+                                           .raster_command_roads()
                                            .channelCommands()
-                                           .collectCalculationSources(c->divuz_model->rows(), c->divuz_model->cols())
+                                           .collectCalculationSources(c->raster().divuz_model()->rows(),
+                                                                      c->raster().divuz_model()->cols())
                                            .second.empty();
                              }};
   t["x_apply_image"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                           if (WexoWindowSession* c = document_controller(w))
-                            c->raster_command_roads().channelCommands().showApplyImage();
+                            c->roads().raster_command_roads().channelCommands().showApplyImage();
                         },
                         [](const auto&, QWidget* w) {
                           WexoWindowSession* c = document_controller(w);
                           if (!c || !c->has_raster_document()) return false;
-                          skiabridge::RasterSession& m = *c->divuz_model;
+                          skiabridge::RasterSession& m = *c->raster().divuz_model();
                           return m.mode() != 0 && m.mode() != 2 &&
-                                 (m.channelsAndMasks().activePaintTarget() != 0 || m.activePixelLayerIdOrError(nullptr) != 0) &&
-                                 !c->raster_command_roads().channelCommands().collectApplyImageSources(m.rows(), m.cols())
+                                 (m.channelsAndMasks().activePaintTarget() != 0 ||
+                                  m.activePixelLayerIdOrError(nullptr) != 0) &&
+                                 !c->roads()
+                                      .raster_command_roads()
+                                      .channelCommands()
+                                      .collectApplyImageSources(m.rows(), m.cols())
                                       .second.empty();
                         }};
   // Mode ▸ New and Delete Channel; the rows' gates say when they apply.
   t["x_channel_new"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w))
-                            c->raster_command_roads().channelCommands().newChannel();
+    if (WexoWindowSession* c = document_controller(w)) c->roads().raster_command_roads().channelCommands().newChannel();
                         },
                         [](const auto&, QWidget* w) {
                           WexoWindowSession* c = document_controller(w);
-                          return c && c->has_raster_document() && c->divuz_model->mode() != 0 &&
-                                 c->divuz_model->mode() != 2;
+                          return c && c->has_raster_document() && c->raster().divuz_model()->mode() != 0 &&
+                                 c->raster().divuz_model()->mode() != 2;
                         }};
   t["x_channel_delete"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              if (WexoWindowSession* c = document_controller(w))
-                               c->raster_command_roads().channelCommands().deleteChannel();
+                               c->roads().raster_command_roads().channelCommands().deleteChannel();
                            },
                            [](const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
                              return c && c->has_raster_document() &&
-                                    c->divuz_model->channelsAndMasks().activeAlphaChannelIndex() >= 0;
+                                    c->raster().divuz_model()->channelsAndMasks().activeAlphaChannelIndex() >= 0;
                            }};
   t["x_channel_split"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoWindowSession* c = document_controller(w))
-                              c->raster_command_roads().channelCommands().splitChannels();
+                              c->roads().raster_command_roads().channelCommands().splitChannels();
                           },
                           [](const auto&, QWidget* w) {
                             WexoWindowSession* c = document_controller(w);
                             return c && c->has_raster_document() &&
-                                   c->divuz_model->channelsAndMasks().splitChannelCount() >= 2;
+                                   c->raster().divuz_model()->channelsAndMasks().splitChannelCount() >= 2;
                           }};
   t["x_channel_merge"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                             if (WexoWindowSession* c = document_controller(w))
-                              c->raster_command_roads().channelCommands().showMergeChannels();
+                              c->roads().raster_command_roads().channelCommands().showMergeChannels();
                           },
                           [](const auto&, QWidget* w) {
                             WexoWindowSession* c = document_controller(w);
                             return c && c->has_raster_document() &&
-                                   c->raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
+                                   c->roads().raster_command_roads().channelCommands().mergeCandidates().size() >= 2;
                           }};
   t["x_divuz_crop"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                         if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().imageGeometry().cropToSelection();
+                         if (WexoWindowSession* c = document_controller(w))
+                           c->roads().raster_command_roads().imageGeometry().cropToSelection();
                        },
                        has_controller};
   t["x_mode_set:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                        if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().modeCommands().setModeRow(item.row_id);
+                        if (WexoWindowSession* c = document_controller(w))
+                          c->roads().raster_command_roads().modeCommands().setModeRow(item.row_id);
                       },
                       has_controller};
   t["x_color_table:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                           if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().modeCommands().colorTableCommand(item.row_id);
+                           if (WexoWindowSession* c = document_controller(w))
+                             c->roads().raster_command_roads().modeCommands().colorTableCommand(item.row_id);
                          },
                          [](const WexoMenuBarItem& item, QWidget* w) {
                            WexoWindowSession* c = document_controller(w);
@@ -237,11 +256,13 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                                    !WexoModeCommands::colorTableNameForRow(item.row_id).empty());
                          }};
   t["x_separation_setup"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                               if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().showSeparationSetup();
+                               if (WexoWindowSession* c = document_controller(w))
+                                 c->roads().raster_command_roads().showSeparationSetup();
                              },
                              has_controller};
   t["x_mode_depth:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
-                          if (WexoWindowSession* c = document_controller(w)) c->raster_command_roads().modeCommands().setDepthRow(item.row_id);
+                          if (WexoWindowSession* c = document_controller(w))
+                            c->roads().raster_command_roads().modeCommands().setDepthRow(item.row_id);
                         },
                         has_controller};
   // The Select menu and the raster clipboard of the Edit menu.
@@ -251,9 +272,10 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   };
   const auto select_command = [raster](void (WexoSelectCommands::*command)()) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = raster(w)) (c->raster_command_roads().selectCommands().*command)();
-                   },
-                   [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
+                                if (WexoWindowSession* c = raster(w))
+                                  (c->roads().raster_command_roads().selectCommands().*command)();
+                              },
+                              [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
   };
   t["x_select_all"] = select_command(&WexoSelectCommands::selectAll);
   t["x_select_none"] = select_command(&WexoSelectCommands::deselect);
@@ -263,7 +285,7 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   t["x_select_all_layers"] = {select_command(&WexoSelectCommands::allLayers).perform,
                               [raster](const auto&, QWidget* w) {
                                 WexoWindowSession* c = raster(w);
-                                return c && c->raster_command_roads().selectCommands().canSelectAllLayers();
+                                return c && c->roads().raster_command_roads().selectCommands().canSelectAllLayers();
                               }};
   t["x_select_grow"] = select_command(&WexoSelectCommands::grow);
   t["x_select_similar"] = select_command(&WexoSelectCommands::similar);
@@ -274,37 +296,39 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
   t["x_select_quick_mask"] = select_command(&WexoSelectCommands::toggleQuickMask);
   t["x_toggle_hide_edges"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                 if (WexoWindowSession* c = raster(w))
-                                  c->divuz_model->selection().setSelectionHidden(!c->divuz_model->selection().selectionHidden());
+                                  c->raster().divuz_model()->selection().setSelectionHidden(
+                                      !c->raster().divuz_model()->selection().selectionHidden());
                               },
                               [raster](const auto&, QWidget* w) {
                                 WexoWindowSession* c = raster(w);
-                                return c && c->divuz_model->selection().hasSelection();
+                                return c && c->raster().divuz_model()->selection().hasSelection();
                               }};
   const auto with_selection = [raster](const auto&, QWidget* w) {
     WexoWindowSession* c = raster(w);
-    return c && c->divuz_model->selection().hasSelection();
+    return c && c->raster().divuz_model()->selection().hasSelection();
   };
   const auto can_paste = [raster](const auto&, QWidget* w) {
     return raster(w) != nullptr && (skiabridge::SelectionJob::hasClipboardImage() ||
                                     WexoPlaceRoads::pasteboardTIFFFileURL().has_value());
   };
   t["copy:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                  if (WexoWindowSession* c = raster(w)) c->raster_command_roads().copy(false);
+                  if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().copy(false);
                 },
                 with_selection};
   t["x_copy_merged"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                          if (WexoWindowSession* c = raster(w)) c->raster_command_roads().copy(true);
+                          if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().copy(true);
                         },
                         with_selection};
   // Fill, Stroke, Clear, Define Pattern and Defringe of raster windows.
   const auto fill_command = [raster](void (WexoFillCommands::*command)(), auto can) {
     return WexoMenuRowCommand{[raster, command](WexoMenuBuilder&, const auto&, QWidget* w) {
-                     if (WexoWindowSession* c = raster(w)) (c->raster_command_roads().fillCommands().*command)();
-                   },
-                   [raster, can](const auto& item, QWidget* w) {
-                     WexoWindowSession* c = raster(w);
-                     return c && can(item, *c->divuz_model);
-                   }};
+                                if (WexoWindowSession* c = raster(w))
+                                  (c->roads().raster_command_roads().fillCommands().*command)();
+                              },
+                              [raster, can](const auto& item, QWidget* w) {
+                                WexoWindowSession* c = raster(w);
+                                return c && can(item, *c->raster().divuz_model());
+                              }};
   };
   const auto any_raster = [](const auto&, skiabridge::RasterSession&) { return true; };
   const auto selected = [](const auto&, skiabridge::RasterSession& m) { return m.selection().hasSelection(); };
@@ -320,9 +344,12 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
                             WexoWindowSession* c = raster(w);
                             if (!c) return;
                             // HSL Curves is a palette, not a dialog.
-                            if (item.row_id == "hsl-curves") c->toggle_palette("HSL Curves");
-                            else if (item.row_id == "color-wheels") c->show_color_wheels(false);
-                            else c->raster_command_roads().adjustCommands().dispatch(item.row_id);
+                            if (item.row_id == "hsl-curves")
+                              c->palettes().toggle_palette("HSL Curves");
+                            else if (item.row_id == "color-wheels")
+                              c->palettes().show_color_wheels(false);
+                            else
+                              c->roads().raster_command_roads().adjustCommands().dispatch(item.row_id);
                           },
                           [raster](const WexoMenuBarItem& item, QWidget* w) {
                             return raster(w) != nullptr &&
@@ -335,65 +362,71 @@ WexoMenuRowCommands WexoRasterCommandRoads::menuCommands() {
       [raster](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
         WexoWindowSession* c = raster(w);
         if (!c) return;
-        if (item.row_id == "adj-hsl-curves") c->new_hsl_curves_layer();
-        else if (item.row_id == "adj-color-wheels") c->show_color_wheels(true);
-        else c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
+        if (item.row_id == "adj-hsl-curves")
+          c->palettes().new_hsl_curves_layer();
+        else if (item.row_id == "adj-color-wheels")
+          c->palettes().show_color_wheels(true);
+        else
+          c->roads().raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(item.row_id);
       },
       [raster](const WexoMenuBarItem& item, QWidget* w) {
         WexoWindowSession* c = raster(w);
         if (c && (item.row_id == "adj-hsl-curves" || item.row_id == "adj-color-wheels"))
-          return c->divuz_model->mode() == 3;
-        return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->divuz_model->mode());
+          return c->raster().divuz_model()->mode() == 3;
+        return c && WexoAdjustmentLayerCommands::offersKind(item.row_id, c->raster().divuz_model()->mode());
       }};
   t["x_layer_content_options:"] = {
       [raster](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
         if (WexoWindowSession* c = raster(w))
-          c->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(c->divuz_model->layers().activeLayerId());
+          c->roads().raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(
+              c->raster().divuz_model()->layers().activeLayerId());
       },
       [raster](const WexoMenuBarItem&, QWidget* w) {
         WexoWindowSession* c = raster(w);
-        return c && WexoAdjustmentLayerCommands::opensLayer(*c->divuz_model, c->divuz_model->layers().activeLayerId());
+        return c && WexoAdjustmentLayerCommands::opensLayer(*c->raster().divuz_model(),
+                                                            c->raster().divuz_model()->layers().activeLayerId());
       }};
   // Image ▸ Invert … Arbitrary Map: the rows whose dialogs are built.
   t["x_image_map:"] = t["x_image_adjust:"];
   // Image ▸ Histogram… and the welcome window's card; the row's gate says
   // which documents it reads.
   t["x_histogram"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                        if (WexoWindowSession* c = raster(w)) c->raster_command_roads().adjustCommands().showHistogram();
+                        if (WexoWindowSession* c = raster(w))
+                          c->roads().raster_command_roads().adjustCommands().showHistogram();
                       },
                       [raster](const auto&, QWidget* w) { return raster(w) != nullptr; }};
   t["x_define_pattern"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                             if (WexoWindowSession* c = raster(w))
-                               c->raster_command_roads().fillCommands().showDefinePatternDialog();
+    if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().fillCommands().showDefinePatternDialog();
                            },
                            [raster](const auto&, QWidget* w) {
                              WexoWindowSession* c = raster(w);
-                             return c && c->divuz_model->selection().hasSelection();
+                             return c && c->raster().divuz_model()->selection().hasSelection();
                            }};
   // Edit ▸ Define Brush… names the tip first; the Brushes palette's
   // Define Brush sends the action without the dialog.
   const auto with_selection_raster = [raster](const auto&, QWidget* w) {
     WexoWindowSession* c = raster(w);
-    return c && c->divuz_model->selection().hasSelection();
+    return c && c->raster().divuz_model()->selection().hasSelection();
   };
   t["x_define_brush_named"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
                                  if (WexoWindowSession* c = raster(w))
-                                   c->raster_command_roads().defineBrushCommand().showDefineBrushNameDialog();
+                                   c->roads().raster_command_roads().defineBrushCommand().showDefineBrushNameDialog();
                                },
                                with_selection_raster};
   // A vector window's Define Brush is the vector brushes store's.
   t["x_define_brush"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                           if (WexoWindowSession* c = raster(w)) c->raster_command_roads().defineBrushCommand().defineBrush();
+                           if (WexoWindowSession* c = raster(w))
+                             c->roads().raster_command_roads().defineBrushCommand().defineBrush();
                          },
                          with_selection_raster, nullptr, [raster](QWidget* w) { return raster(w) != nullptr; }};
   t["cut:"] = {[raster](WexoMenuBuilder&, const auto&, QWidget* w) {
-                 if (WexoWindowSession* c = raster(w)) c->raster_command_roads().cut();
+                 if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().cut();
                },
                with_selection};
   for (const auto& [action, kind] : {std::pair{"paste:", 0}, {"x_paste_into", 1}, {"x_paste_behind", 2}}) {
     const int paste_kind = kind;
     t[action] = {[raster, paste_kind](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = raster(w)) c->raster_command_roads().paste(paste_kind);
+                   if (WexoWindowSession* c = raster(w)) c->roads().raster_command_roads().paste(paste_kind);
                  },
                  can_paste};
   }

@@ -16,6 +16,11 @@
 #include <QShortcut>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/window-controller/new_divuz_document.h"
 #include <nlohmann/json.hpp>
@@ -121,8 +126,8 @@ WexoRasterCommand WexoRasterCommandRoads::frame() {
   hooks.model = [weak] { return divuz_model_of(weak); };
   hooks.previewEnded = [weak] {
     if (auto self = weak.lock()) {
-      self->divuz_is_processing = false;
-      self->doc_state_memo().forget();
+      self->dialogs().previews().divuz_is_processing = false;
+      self->document().doc_state_memo().forget();
     }
   };
   hooks.isRecording = [] { return WexoActionsStore::shared().isRecording(); };
@@ -147,7 +152,7 @@ std::function<void(std::shared_ptr<WexoNameDialogView>, const std::string&)> Wex
 std::function<void()> WexoRasterCommandRoads::dialogCloser() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   return [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
 }
 
@@ -161,8 +166,8 @@ std::function<void(bool)> WexoRasterCommandRoads::previewShownHook() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   return [weak](bool shown) {
     if (auto self = weak.lock()) {
-      self->divuz_is_processing = shown;
-      self->doc_state_memo().forget();
+      self->dialogs().previews().divuz_is_processing = shown;
+      self->document().doc_state_memo().forget();
     }
   };
 }
@@ -170,7 +175,7 @@ std::function<void(bool)> WexoRasterCommandRoads::previewShownHook() {
 std::function<void()> WexoRasterCommandRoads::undoTitlesRefresher() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   return [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+    if (auto self = weak.lock()) self->document().undo_position().refreshTitles();
   };
 }
 
@@ -230,21 +235,21 @@ WexoImageGeometry& WexoRasterCommandRoads::imageGeometry() {
   };
   hooks.closeDialog = dialogCloser();
   hooks.syncCanvasSize = [weak] {
-    if (auto self = weak.lock()) self->sync_canvas_size();
+    if (auto self = weak.lock()) self->document().sync_canvas_size();
   };
   hooks.rotatePreviewOpen = {[weak] {
                                auto self = weak.lock();
-                               return self && self->rotate_preview_open;
+                               return self && self->dialogs().previews().rotate_preview_open;
                              },
                              [weak](bool open) {
-                               if (auto self = weak.lock()) self->rotate_preview_open = open;
+                               if (auto self = weak.lock()) self->dialogs().previews().rotate_preview_open = open;
                              }};
   hooks.effectPreviewOpen = {[weak] {
                                auto self = weak.lock();
-                               return self && self->effect_preview_open;
+                               return self && self->dialogs().previews().effect_preview_open;
                              },
                              [weak](bool open) {
-                               if (auto self = weak.lock()) self->effect_preview_open = open;
+                               if (auto self = weak.lock()) self->dialogs().previews().effect_preview_open = open;
                              }};
   imageGeometry_ = WexoImageGeometry::create(std::move(hooks));
   return *imageGeometry_;
@@ -258,7 +263,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   hooks.ask = [weak](const WexoModePrompt& prompt, std::function<void()> confirmed) {
     // The question closes before what it confirms runs.
     const auto close = [weak] {
-      if (auto self = weak.lock()) self->close_aux_dialog();
+      if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
     };
     auto* widget = new WexoModePromptWidget(
         prompt,
@@ -273,7 +278,7 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   hooks.post = [](std::function<void()> block) { platform::main_queue_post(std::move(block)); };
   // Each dialog closes before its conversion runs.
   const auto close = [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   };
   hooks.bitmapDialog = [weak, close](double dpi, bool hasPattern,
                                      std::function<void(const WexoBitmapConversionValues&)> apply) {
@@ -313,8 +318,8 @@ WexoModeCommands& WexoRasterCommandRoads::modeCommands() {
   };
   hooks.documentConverted = [weak] {
     if (auto self = weak.lock()) {
-      self->sync_canvas_size();
-      self->divuz_document_did_change();
+      self->document().sync_canvas_size();
+      self->raster().divuz_document_did_change();
     }
   };
   hooks.presentColorTable = floats_alone<WexoColorTableDialogWidget>(weak, "Color Table");
@@ -343,7 +348,7 @@ WexoChannelCommands::OpenDocument open_document(Document* document) {
   WexoChannelCommands::OpenDocument out;
   out.key = document;
   out.displayName = document->displayName();
-  if (document->doc_gui) out.model = document->session()->divuz_model;
+  if (document->doc_gui) out.model = document->session()->raster().divuz_model();
   return out;
 }
 
@@ -372,7 +377,7 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   };
   hooks.thisDocument = [weak]() -> const void* {
     auto self = weak.lock();
-    return self ? self->xdoc.data() : nullptr;
+    return self ? self->document().xdoc().data() : nullptr;
   };
   hooks.openUntitled = [](const WexoNewDocModel& settings) -> std::optional<WexoChannelCommands::OpenDocument> {
     set_pending_new_document(settings);
@@ -392,8 +397,9 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   };
   hooks.hasUnsavedChanges = [](const void* key) {
     Document* document = open_document_of(key);
-    return document && (document->isDocumentEdited() ||
-                        (document->doc_gui && document->session()->divuz_model && document->session()->divuz_model->isDirty()));
+    return document &&
+           (document->isDocumentEdited() || (document->doc_gui && document->session()->raster().divuz_model() &&
+                                             document->session()->raster().divuz_model()->isDirty()));
   };
   hooks.close = [](const void* key) {
     if (Document* document = open_document_of(key)) document->close();
@@ -401,8 +407,8 @@ WexoChannelCommands& WexoRasterCommandRoads::channelCommands() {
   hooks.documentFilled = [](const void* key) {
     Document* document = open_document_of(key);
     if (document && document->doc_gui) {
-      document->session()->sync_canvas_size();
-      document->session()->divuz_document_did_change();
+      document->session()->document().sync_canvas_size();
+      document->session()->raster().divuz_document_did_change();
     }
   };
   hooks.presentTrap = floats_alone<WexoTrapDialogWidget>(weak, "Trap");
@@ -468,15 +474,15 @@ WexoAdjustCommands::Hooks WexoRasterCommandRoads::adjustDialogHooks() {
   hooks.presentWhiteBalance = floats<WexoWhiteBalanceDialogWidget>(weak, "White Balance");
   hooks.documentTitle = [weak]() -> std::string {
     auto self = weak.lock();
-    return self && self->xdoc ? self->xdoc->displayName() : std::string();
+    return self && self->document().xdoc() ? self->document().xdoc()->displayName() : std::string();
   };
   hooks.closeDialog = dialogCloser();
   hooks.previewShown = previewShownHook();
   hooks.visibleRect = [weak] {
     std::array<double, 4> rect{};
     auto self = weak.lock();
-    if (self && self->divuz_model) {
-      if (auto view = self->divuz_model->boundView()) view->divuzVisibleDocumentRect(rect.data());
+    if (self && self->raster().divuz_model()) {
+      if (auto view = self->raster().divuz_model()->boundView()) view->divuzVisibleDocumentRect(rect.data());
     }
     return rect;
   };
@@ -537,7 +543,7 @@ void WexoRasterCommandRoads::installCanvasFillKeys(QWidget* canvas) {
     const std::string id = chord.id;
     QObject::connect(shortcut, &QShortcut::activated, canvas, [weak, id] {
       auto self = weak.lock();
-      if (self && self->has_raster_document() && !self->layer_roads().editCommands().performEditCommand(id))
+      if (self && self->has_raster_document() && !self->roads().layer_roads().editCommands().performEditCommand(id))
         QApplication::beep();
     });
   }
@@ -559,7 +565,7 @@ WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
   hooks.presentConvert = floats<WexoConvertProfileDialogWidget>(weak, "Convert to Profile");
   hooks.closeDialog = dialogCloser();
   hooks.applyProofToViews = [weak] {
-    if (auto self = weak.lock()) self->color_proof().applyToViews();
+    if (auto self = weak.lock()) self->roads().color_proof().applyToViews();
   };
   profileCommands_ = WexoProfileCommands::create(std::move(hooks));
   return *profileCommands_;
@@ -568,7 +574,7 @@ WexoProfileCommands& WexoRasterCommandRoads::profileCommands() {
 void WexoRasterCommandRoads::showSeparationSetup() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto dialog = std::make_shared<WexoSeparationSetupDialog>(platform::UserDefaults::shared(), [weak] {
-    if (auto self = weak.lock()) self->close_aux_dialog();
+    if (auto self = weak.lock()) self->dialogs().close_aux_dialog();
   });
   present_floating_dialog(weak, new WexoSeparationSetupDialogWidget(std::move(dialog)), "Separation Setup", nullptr);
 }
@@ -589,13 +595,13 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   hooks.presentValueDialog = [weak](std::shared_ptr<WexoSelectValueDialog> dialog) {
     if (auto self = weak.lock()) {
       const std::string title = dialog->title;
-      self->present_aux_dialog(new WexoSelectValueDialogWidget(std::move(dialog)), title);
+      self->dialogs().present_aux_dialog(new WexoSelectValueDialogWidget(std::move(dialog)), title);
     }
   };
   hooks.presentPickerDialog = [weak](std::shared_ptr<WexoSelectPickerDialog> dialog) {
     if (auto self = weak.lock()) {
       const std::string title = dialog->title;
-      self->present_aux_dialog(new WexoSelectPickerDialogWidget(std::move(dialog)), title);
+      self->dialogs().present_aux_dialog(new WexoSelectPickerDialogWidget(std::move(dialog)), title);
     }
   };
   hooks.closeDialog = dialogCloser();
@@ -604,8 +610,8 @@ WexoSelectCommands& WexoRasterCommandRoads::selectCommands() {
   };
   hooks.selectAllLayers = [weak] {
     if (auto self = weak.lock()) {
-      self->divuz_layers().refreshNow();
-      self->divuz_layers().selectAllLayers();
+      self->palettes().divuz_layers().refreshNow();
+      self->palettes().divuz_layers().selectAllLayers();
     }
   };
   selectCommands_ = std::make_shared<WexoSelectCommands>(std::move(hooks));
@@ -620,12 +626,12 @@ WexoOpticsCommands& WexoRasterCommandRoads::opticsCommands() {
   hooks.selectedLayerIds = [weak](std::uint64_t active) -> std::vector<std::uint64_t> {
     auto self = weak.lock();
     if (!self) return {};
-    self->divuz_layers().refreshNow();
-    return self->divuz_layers().selectedRows(active, true);
+    self->palettes().divuz_layers().refreshNow();
+    return self->palettes().divuz_layers().selectedRows(active, true);
   };
   hooks.reportError = [](const std::string& text) { WexoErrorWindow::report(text); };
   hooks.syncCanvasSize = [weak] {
-    if (auto self = weak.lock()) self->sync_canvas_size();
+    if (auto self = weak.lock()) self->document().sync_canvas_size();
   };
   hooks.presentAutoAlign = floats_alone<WexoAutoAlignDialogWidget>(weak, "Auto-Align Layers");
   hooks.presentFocusStack = floats_alone<WexoFocusStackDialogWidget>(weak, "Focus Stacking");
@@ -642,8 +648,8 @@ WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
   hooks.model = frame.model;
   hooks.fileURL = [weak]() -> std::optional<std::filesystem::path> {
     auto self = weak.lock();
-    if (!self || !self->xdoc || self->xdoc->fileURL().empty()) return std::nullopt;
-    return self->xdoc->fileURL();
+    if (!self || !self->document().xdoc() || self->document().xdoc()->fileURL().empty()) return std::nullopt;
+    return self->document().xdoc()->fileURL();
   };
   hooks.presentDialog = [weak](std::shared_ptr<WexoDepthMapVM> vm) {
     std::weak_ptr<WexoDepthMapVM> weakVM = vm;
@@ -678,7 +684,7 @@ WexoDepthMapCommand& WexoRasterCommandRoads::depthMapCommand() {
 }
 
 void WexoRasterCommandRoads::copy(bool merged) {
-  WexoEditCommands& edit = manager_.layer_roads().editCommands();
+  WexoEditCommands& edit = manager_.roads().layer_roads().editCommands();
   if (merged) {
     edit.copyMerged();
   } else {
@@ -686,8 +692,8 @@ void WexoRasterCommandRoads::copy(bool merged) {
   }
 }
 
-void WexoRasterCommandRoads::cut() { manager_.layer_roads().editCommands().performEditCommand("cut"); }
+void WexoRasterCommandRoads::cut() { manager_.roads().layer_roads().editCommands().performEditCommand("cut"); }
 
-void WexoRasterCommandRoads::paste(int kind) { manager_.layer_roads().editCommands().paste(kind); }
+void WexoRasterCommandRoads::paste(int kind) { manager_.roads().layer_roads().editCommands().paste(kind); }
 
 }  // namespace brenlow

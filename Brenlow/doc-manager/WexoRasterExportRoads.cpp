@@ -14,6 +14,10 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/doc-manager/WexoDivuzQualityAccessory.h"
@@ -59,8 +63,9 @@ bool renamed_over_a_file(WexoWindowSession& manager, const std::filesystem::path
                          const std::filesystem::path& written) {
   std::error_code ec;
   if (chosen == written || !std::filesystem::exists(written, ec)) return false;
-  manager.present_error("\u201C" + written.filename().string() +
-                        "\u201D already exists. Choose the name with its extension in the panel to replace it.");
+  manager.dialogs().present_error(
+      "\u201C" + written.filename().string() +
+      "\u201D already exists. Choose the name with its extension in the panel to replace it.");
   return true;
 }
 
@@ -77,11 +82,11 @@ std::string WexoRasterExportRoads::dpiText(double dpi) {
 void WexoRasterExportRoads::start(Road road) {
   if (!canExport()) return;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
-  std::shared_ptr<RasterSession> model = manager_.divuz_model;
+  std::shared_ptr<RasterSession> model = manager_.raster().divuz_model();
   platform::main_queue_post([weak, model, road] {
     const std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    road(self->raster_export_roads(), model);
+    road(self->roads().raster_export_roads(), model);
   });
 }
 
@@ -133,7 +138,7 @@ void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<RasterSession>& 
   line->addStretch();
   WexoIconExportPanelSync sync(nullptr);
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + ".icns";
+  request.name = manager_.document().document_base_name() + ".icns";
   request.message = "Export an icon with all the standard sizes";
   request.filter = "Icon (*.icns *.ico)";
   request.accessory = &accessory;
@@ -148,7 +153,7 @@ void WexoRasterExportRoads::runExportIcon(const std::shared_ptr<RasterSession>& 
   const bool icns = lowered(url->extension().string()) != ".ico";
   std::string error;
   if (!model->files().writeIconToURL(*url, icns, &error)) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   utilities::QiroLogger::shared().debug(std::string("NE-2312: exported ") + (icns ? "ICNS" : "ICO") + " (" +
@@ -160,11 +165,11 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSessi
   if (!model) return;
   // The accessory keeps format, delay, loop, lossless and quality in the
   // user defaults; the name's extension, when it names a format, decides.
-  WexoAnimationExportPanelSync options(nullptr, manager_.document_base_name());
+  WexoAnimationExportPanelSync options(nullptr, manager_.document().document_base_name());
   const int stored = options.formatPopup->currentIndex();
   static constexpr const char* kExtensions[] = {".gif", ".webp", ".png"};
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + kExtensions[std::clamp(stored, 0, 2)];
+  request.name = manager_.document().document_base_name() + kExtensions[std::clamp(stored, 0, 2)];
   request.message = "Export an animation \u2014 one frame per visible layer";
   request.filter = "Animation (*.gif *.webp *.png *.apng)";
   request.accessory = options.view.data();
@@ -187,7 +192,7 @@ void WexoRasterExportRoads::runExportAnimation(const std::shared_ptr<RasterSessi
   if (!model->files().writeAnimationToURL(*url, format, skiabridge::divuz_animation_delay_ms(),
                                   static_cast<int>(std::clamp<std::int64_t>(loops, 0, 65535)),
                                   skiabridge::divuz_jpeg_quality(), lossless, &error)) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   static constexpr const char* kNames[] = {"gif", "webp", "png"};
@@ -204,7 +209,7 @@ void WexoRasterExportRoads::runExportHeics(const std::shared_ptr<RasterSession>&
   if (!model) return;
   WexoHEICSExportPanelSync options;
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + ".heics";
+  request.name = manager_.document().document_base_name() + ".heics";
   request.types = {"public.heics"};
   request.message = "Export a HEIF sequence \u2014 one image per visible layer";
   request.filter = "HEIF sequence (*.heics *.heic)";
@@ -219,7 +224,7 @@ void WexoRasterExportRoads::runExportHeics(const std::shared_ptr<RasterSession>&
   const double quality = skiabridge::divuz_jpeg_quality();
   std::string error;
   if (!model->files().writeHEIFSequenceToURL(*url, quality, &error)) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   utilities::QiroLogger::shared().debug("NE-2313: exported HEIF sequence (" + std::to_string(model->cols()) +
@@ -244,7 +249,7 @@ void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<RasterSess
   line->addStretch();
   std::optional<WexoHistoricalExportPanelSync> sync;
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + "." + list.front().ext;
+  request.name = manager_.document().document_base_name() + "." + list.front().ext;
   request.message = "Export the flattened image in a historical format";
   request.filter = "Historical formats (*.tga *.raw *.pcx *.ras *.xbm *.xpm *.wbmp)";
   request.accessory = &accessory;
@@ -260,7 +265,7 @@ void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<RasterSess
   const bool ok = entry.retro ? model->files().writeRetroToURL(*url, *entry.retro, &error)
                               : model->files().writeHistoricalToURL(*url, entry.format, &error);
   if (!ok) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   utilities::QiroLogger::shared().debug("NE-1666: exported historical " + entry.title + " \u2192 " +
@@ -270,7 +275,7 @@ void WexoRasterExportRoads::runExportHistorical(const std::shared_ptr<RasterSess
 void WexoRasterExportRoads::runExportImage(const std::shared_ptr<RasterSession>& model, bool png) {
   if (!model) return;
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + (png ? ".png" : ".tiff");
+  request.name = manager_.document().document_base_name() + (png ? ".png" : ".tiff");
   request.types = {png ? "public.png" : "public.tiff"};
   request.initialType = request.types.front();
   request.message = png ? "Export a PNG of the image" : "Export a TIFF of the image";
@@ -292,7 +297,7 @@ void WexoRasterExportRoads::runExportImage(const std::shared_ptr<RasterSession>&
     ok = model->files().writeTIFFToURL(*url, &error);
   }
   if (!ok) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   utilities::QiroLogger::shared().debug(std::string("NE-1675: exported the RASTER document as ") +
@@ -303,7 +308,7 @@ void WexoRasterExportRoads::runExportImage(const std::shared_ptr<RasterSession>&
 void WexoRasterExportRoads::runExportPsd(const std::shared_ptr<RasterSession>& model) {
   if (!model) return;
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + ".psd";
+  request.name = manager_.document().document_base_name() + ".psd";
   request.types = {"com.adobe.photoshop-image"};
   request.initialType = request.types.front();
   request.message = "Export a layered PSD file";
@@ -311,7 +316,7 @@ void WexoRasterExportRoads::runExportPsd(const std::shared_ptr<RasterSession>& m
   if (!url) return;
   std::string error;
   if (!model->files().writePSDToURL(*url, false, &error)) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   utilities::QiroLogger::shared().debug("x_export_psd: native PSD written \u2192 " + url->filename().string());
@@ -349,12 +354,12 @@ void WexoRasterExportRoads::runExportAs(const std::shared_ptr<RasterSession>& mo
   if (!first) return;
   const WexoDivuzSaveFormat initial = skiabridge::psd_or_psb(*first, model.get());
   WexoSavePanelRequest request;
-  request.name = manager_.document_base_name() + "." + initial.ext;
+  request.name = manager_.document().document_base_name() + "." + initial.ext;
   for (const WexoDivuzSaveFormat& row : WexoDivuzSaveFormat::available()) request.types.push_back(row.uti);
   request.initialType = initial.uti;
   request.message = "Export a copy of the image in the format of your choice";
   std::filesystem::path file;
-  if (manager_.xdoc) file = manager_.xdoc->fileURL();
+  if (manager_.document().xdoc()) file = manager_.document().xdoc()->fileURL();
   WexoDivuzQualityAccessory accessory(WexoDivuzSaveFormat::available(), initial.uti, model, file, nullptr);
   request.accessory = accessory.view();
   const std::optional<std::filesystem::path> url = export_panel(manager_, request);
@@ -366,12 +371,12 @@ void WexoRasterExportRoads::runExportAs(const std::shared_ptr<RasterSession>& mo
     format = *typed;
   else if (accessory.currentFormat())
     format = *accessory.currentFormat();
-  if (format.writer.kind == skiabridge::WexoDivuzWriterKind::nativeTIFF && manager_.xdoc &&
-      !manager_.xdoc->ask_tiff_options())
+  if (format.writer.kind == skiabridge::WexoDivuzWriterKind::nativeTIFF && manager_.document().xdoc() &&
+      !manager_.document().xdoc()->ask_tiff_options())
     return;
   std::string error;
   if (!skiabridge::divuz_save_options(*model, *url, format, std::nullopt, &error)) {
-    manager_.present_error(error);
+    manager_.dialogs().present_error(error);
     return;
   }
   platform::UserDefaults::shared().set(kExportAsKey, format.uti);
@@ -386,7 +391,7 @@ WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
   // same rows.
   const auto exports = [](QWidget* w) {
     WexoWindowSession* c = document_controller(w);
-    return c && c->raster_export_roads().canExport();
+    return c && c->roads().raster_export_roads().canExport();
   };
   static constexpr std::pair<const char*, void (*)(WexoRasterExportRoads&)> kImageExports[] = {
       {"x_export_png", [](WexoRasterExportRoads& r) { r.exportImage(true); }},
@@ -400,16 +405,17 @@ WexoMenuRowCommands WexoRasterExportRoads::menuCommands() {
   for (const auto& [action, run] : kImageExports) {
     auto* export_one = run;
     t[action] = {[export_one](WexoMenuBuilder&, const auto&, QWidget* w) {
-                   if (WexoWindowSession* c = document_controller(w)) export_one(c->raster_export_roads());
+                   if (WexoWindowSession* c = document_controller(w)) export_one(c->roads().raster_export_roads());
                  },
                  menu_row_always, nullptr, exports};
   }
   t["x_export_historical"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
-                                if (WexoWindowSession* c = document_controller(w)) c->raster_export_roads().exportHistorical();
+                                if (WexoWindowSession* c = document_controller(w))
+                                  c->roads().raster_export_roads().exportHistorical();
                               },
                               [](const auto&, QWidget* w) {
                                 WexoWindowSession* c = document_controller(w);
-                                return c && c->raster_export_roads().canExport();
+                                return c && c->roads().raster_export_roads().canExport();
                               }};
   return t;
 }

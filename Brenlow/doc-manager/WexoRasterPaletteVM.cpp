@@ -4,6 +4,7 @@
 
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/models/window-controller/failure_reporting.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "platform/timer.h"
@@ -42,8 +43,9 @@ void WexoRasterPaletteVM::refreshNow() {
 
 skiabridge::RasterSession* WexoRasterPaletteVM::model() const {
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
-  if (!controller || !controller->divuz_model || !controller->divuz_model->hasDocument()) return nullptr;
-  return controller->divuz_model.get();
+  if (!controller || !controller->raster().divuz_model() || !controller->raster().divuz_model()->hasDocument())
+    return nullptr;
+  return controller->raster().divuz_model().get();
 }
 
 platform::ObserverToken WexoRasterPaletteVM::watchDisplayChanges(std::function<void(std::uint64_t view)> changed) {

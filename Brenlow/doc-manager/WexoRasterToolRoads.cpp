@@ -9,6 +9,8 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -56,15 +58,17 @@ void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, ski
   canvas.rtToolboxColours = [weak](std::uint32_t* foreground, std::uint32_t* background) {
     auto self = weak.lock();
     if (foreground) {
-      *foreground = hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : "");
+      *foreground =
+          hex_to_rgb_default_black(self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get()) : "");
     }
     if (background) {
-      *background = hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : "");
+      *background =
+          hex_to_rgb_default_white(self ? std::string(self->palettes().svg_info_panel_sui_vm()->strokeHex.get()) : "");
     }
   };
   // The eyedropper's pick becomes the toolbox foreground, or with Option the background.
   canvas.onRasterColourPicked = [weak](std::uint32_t rgb, bool background) {
-    if (auto self = weak.lock()) self->setToolColor(tool_colour_text(rgb), background);
+    if (auto self = weak.lock()) self->tools().setToolColor(tool_colour_text(rgb), background);
   };
   canvas.onRasterBrushStep = [](std::optional<double> diameter, std::optional<double> hardness) {
     return applyBrushStep(diameter, hardness);
@@ -73,12 +77,12 @@ void install_raster_tool_roads(const std::weak_ptr<WexoWindowSession>& weak, ski
   canvas.onRasterSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();
     if (!self) return;
-    if (const std::optional<wexo_tool> tool = wexo_tool_from_raw(id)) self->select_tool(*tool);
+    if (const std::optional<wexo_tool> tool = wexo_tool_from_raw(id)) self->tools().select_tool(*tool);
   };
   canvas.onRasterToolColours = [weak](bool swap) {
     auto self = weak.lock();
     if (!self) return;
-    swap ? self->swapColors() : self->defaultColors();
+    swap ? self->tools().swapColors() : self->tools().defaultColors();
   };
   // The Transform palette follows the cage and the Free Transform box.
   canvas.onDivuzTransformChanged = [weak] {

@@ -10,6 +10,8 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/dialogs/WexoSaveChangesDialogView.h"
 #include "Brenlow/dialogs/WexoTIFFOptionsDialog.h"
@@ -70,7 +72,7 @@ std::optional<WexoSavePanelChoice> qt_save_panel(Document& document, const WexoS
 WexoSaveLossAnswer qt_save_loss(Document& document, const std::string& title, const std::string& message,
                                 bool transparentFormat) {
   std::shared_ptr<skiabridge::RasterSession> model =
-      document.doc_gui ? document.session()->divuz_model : std::shared_ptr<skiabridge::RasterSession>();
+      document.doc_gui ? document.session()->raster().divuz_model() : std::shared_ptr<skiabridge::RasterSession>();
   std::unique_ptr<QMessageBox> alert = make_save_loss_alert(document.windowController(), title, message, model,
                                                             transparentFormat, document.fileURL());
   QMessageBox& box = *alert;
@@ -143,7 +145,7 @@ bool qt_confirm_overwrite(Document& document, const std::string& note) {
 
 void qt_save_changes(Document& document, const std::string& name, const WexoSaveRoadUI::SaveChangesActions& actions) {
   auto* content = new WexoSaveChangesDialogView(name, actions.save, actions.dontSave, actions.cancel);
-  document.session()->present_aux_dialog(content, "Save Changes", actions.cancel);
+  document.session()->dialogs().present_aux_dialog(content, "Save Changes", actions.cancel);
 }
 
 }  // namespace

@@ -17,6 +17,8 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoScriptConsole.h"
 #include "Brenlow/dialogs/WexoErrorWindow.h"
@@ -169,10 +171,10 @@ void install_script_hosts() {
 
 std::optional<WexoScriptRunTarget> script_run_target(WexoWindowSession* controller) {
   if (!controller) return std::nullopt;
-  controller->native_engine();
+  controller->vector().native_engine();
   WexoScriptRunTarget target;
-  target.engine = controller->skia_engine;
-  QPointer<QMainWindow> window = controller->current_vc;
+  target.engine = controller->vector().skia_engine();
+  QPointer<QMainWindow> window = controller->document().current_vc();
   target.presentParams = [window](const std::string& name, const std::vector<WexoScriptParam>& params,
                                   std::function<void(std::vector<std::string>)> onRun) {
     WexoScriptParamsDialog::present(window, name, params, std::move(onRun));

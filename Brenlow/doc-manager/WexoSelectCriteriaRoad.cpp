@@ -1,6 +1,9 @@
 #include "Brenlow/doc-manager/WexoSelectCriteriaRoad.h"
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
@@ -20,9 +23,9 @@ bool WexoSelectCriteriaRoad::canSelect(std::string_view criterion) const {
   if (criterion == "masks" || criterion == "stray" || criterion == "inverse") return true;
   // The selection description answers at once; the master's own list is
   // asked only when the description has none.
-  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  const std::optional<SVGSelectedPanel>& panel = manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
   if (panel && panel->has_selection) return true;
-  if (!manager_.native_engine().native_model->masterSelectionNids().empty()) return true;
+  if (!manager_.vector().native_engine().native_model->masterSelectionNids().empty()) return true;
   // While points are edited the edited path is the reference.
   skiabridge::WexoSkiaView* view = manager_.canvas();
   return view && view->pathEditState().active;
@@ -47,7 +50,7 @@ WexoMenuRowCommands WexoSelectCriteriaRoad::menuCommands() {
   WexoMenuRowCommands t;
   const auto road = [](QWidget* w) -> WexoSelectCriteriaRoad* {
     WexoWindowSession* c = document_controller(w);
-    return c && c->select_criteria().applies() ? &c->select_criteria() : nullptr;
+    return c && c->roads().select_criteria().applies() ? &c->roads().select_criteria() : nullptr;
   };
   t["x_select_advanced:"] = {[road](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
                                if (WexoSelectCriteriaRoad* r = road(w)) r->select(item.row_id);

@@ -6,6 +6,9 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/engine_host_services.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
@@ -79,7 +82,8 @@ void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, ski
   const auto log = [](const std::string& line) { platform::log(platform::LogLevel::Debug, "", line); };
   // The paint controls of a vector window address this family from now on.
   const auto show_paint_family = [](WexoWindowSession& window, const std::string& family) {
-    if (window.has_vector_document() && !window.has_raster_document()) window.native_engine().setPaintFamily(family);
+    if (window.has_vector_document() && !window.has_raster_document())
+      window.vector().native_engine().setPaintFamily(family);
   };
   canvas.onNativeTextEditBegin = [weak, log, show_paint_family](const std::string& nid, std::int64_t caret) {
     log("[textedit] began nid=" + nid + " caret=" + std::to_string(caret));
@@ -101,7 +105,7 @@ void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, ski
     WexoTextEditState& state = sharedTextEditState();
     state.is_text_editing.set(false);
     state.endEditing();
-    show_paint_family(*self, paintContextKind(wexo_tool_raw_value(self->current_tool())));
+    show_paint_family(*self, paintContextKind(wexo_tool_raw_value(self->palettes().current_tool())));
   };
   // After the canvas's event: the frame that shows the selection comes first.
   canvas.onNativeTextEditSelChanged = [weak](bool has, std::uint64_t length, std::uint64_t, std::uint64_t) {
@@ -114,19 +118,19 @@ void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, ski
       state.text_length.set(static_cast<long long>(length));
       state.text_sel_tick.set(state.text_sel_tick() + 1);
       if (!self->has_vector_document() || self->has_raster_document()) return;
-      WexoSkiaEngine& engine = self->native_engine();
+      WexoSkiaEngine& engine = self->vector().native_engine();
       if (!engine.textEditCharReport) return;
       const WexoSkiaEngine::SessionStyle style = engine.textEditCharReport();
       const auto fill = style.find("fill");
       if (fill == style.end() || fill->second.empty()) return;
-      self->set_selection_paint(fill->second == svgscene::kMixedValue ? std::string("mixed") : fill->second,
-                                std::nullopt);
+      self->tools().set_selection_paint(fill->second == svgscene::kMixedValue ? std::string("mixed") : fill->second,
+                                        std::nullopt);
     });
   };
   canvas.onNativeRequestSelectTool = [weak] {
     std::shared_ptr<WexoWindowSession> self = weak.lock();
     if (!self) return;
-    self->select_tool(self->has_raster_document() ? wexo_tool::tool_move_layer : wexo_tool::tool_selection);
+    self->tools().select_tool(self->has_raster_document() ? wexo_tool::tool_move_layer : wexo_tool::tool_selection);
   };
 }
 

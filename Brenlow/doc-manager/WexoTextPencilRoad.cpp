@@ -5,6 +5,8 @@
 #include <string_view>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/text_pencil_commit.h"
 #include "Brenlow/models/tool-options/WexoTextPencilPrefs.h"
@@ -34,7 +36,7 @@ void push_text_pencil_options(WexoWindowSession& window, bool reset_cursor, cons
   if (!roles) return;
   WexoTextPencilPrefs::load(defaults ? *defaults : platform::UserDefaults::shared())
       .push_to(*roles->drawing.textPencilSettings(), reset_cursor);
-  window.sync_text_pencil_fill();
+  window.tools().sync_text_pencil_fill();
 }
 
 void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak,
@@ -48,21 +50,21 @@ void install_text_pencil_callbacks(const std::weak_ptr<WexoWindowSession>& weak,
     auto self = weak.lock();
     if (!self || self->has_raster_document() || !self->has_vector_document()) return;
     const platform::UserDefaults& d = platform::UserDefaults::shared();
-    self->native_engine().js_set_eyedropper_options_a(
+    self->vector().native_engine().js_set_eyedropper_options_a(
         d.get_bool("WexoEyedropperPicksFill", true), d.get_bool("WexoEyedropperPicksStroke", true),
         d.get_bool("WexoEyedropperPicksStrokeWeight", true), d.get_bool("WexoEyedropperPicksOpacity", true));
-    self->native_engine().eyedropperApply(nid);
+    self->vector().native_engine().eyedropperApply(nid);
   };
   canvas.onNativeEyedropperBackground = [weak] {
     auto self = weak.lock();
     if (self && !self->has_raster_document() && self->has_vector_document()) {
-      self->native_engine().eyedropperApplyBackground();
+      self->vector().native_engine().eyedropperApplyBackground();
     }
   };
   canvas.onNativeTextPencilStroke = [weak](const skiabridge::TextPencilCommit& stroke) {
     auto self = weak.lock();
     if (!self || self->has_raster_document() || !self->has_vector_document()) return;
-    WexoSkiaEngine& engine = self->native_engine();
+    WexoSkiaEngine& engine = self->vector().native_engine();
     // A stroke the master refused is worth a line; one that had no master
     // to go to is not.
     if (text_pencil_commit(engine, stroke) || !engine.native_model->hasMaster()) return;

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/windowing/palette_host.h"
 #include "SkiaBridge/canvas_raster_host.h"
@@ -147,8 +148,9 @@ std::string WexoTransformVM::title() const {
     default: break;
   }
   std::shared_ptr<WexoWindowSession> controller = doc.lock();
-  return controller && controller->divuz_model && controller->divuz_model->hasDocument() ? "Nothing to transform"
-                                                                                         : "No document";
+  return controller && controller->raster().divuz_model() && controller->raster().divuz_model()->hasDocument()
+             ? "Nothing to transform"
+             : "No document";
 }
 
 std::string WexoTransformVM::statusHelp() const {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/models/engine/text_style_maps.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
 #include "SkiaBridge/WexoSkiaView.h"
@@ -56,7 +57,7 @@ ShownText& shown_text() {
 ShownText shown_now(WexoWindowSession& window) {
   ShownText now;
   now.window = &window;
-  const photodoc::Layer* layer = window.divuz_model ? window.divuz_model->activeLayer() : nullptr;
+  const photodoc::Layer* layer = window.raster().divuz_model() ? window.raster().divuz_model()->activeLayer() : nullptr;
   if (layer == nullptr || layer->kind() != photodoc::kSmartObjectLayer) return now;
   const auto& smart = static_cast<const photodoc::SmartObjectLayer&>(*layer);
   if (!skiabridge::wexo_is_type_layer_svg(smart.source_bytes)) return now;
@@ -93,10 +94,10 @@ skiabridge::TextEditSession* WexoTypeTextRoad::session() const {
 
 std::uint64_t WexoTypeTextRoad::typeLayer(skiabridge::RasterSession** model) const {
   std::shared_ptr<WexoWindowSession> window = window_ ? window_() : nullptr;
-  if (!window || !window->has_raster_document() || !window->divuz_model) return 0;
-  const photodoc::Layer* layer = window->divuz_model->activeLayer();
-  if (layer == nullptr || !window->divuz_model->typeLayers().typeLayerText(layer->id)) return 0;
-  *model = window->divuz_model.get();
+  if (!window || !window->has_raster_document() || !window->raster().divuz_model()) return 0;
+  const photodoc::Layer* layer = window->raster().divuz_model()->activeLayer();
+  if (layer == nullptr || !window->raster().divuz_model()->typeLayers().typeLayerText(layer->id)) return 0;
+  *model = window->raster().divuz_model().get();
   return layer->id;
 }
 

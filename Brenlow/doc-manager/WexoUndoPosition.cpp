@@ -15,21 +15,21 @@ namespace brenlow {
 void WexoUndoPosition::note(std::optional<std::int64_t> pointer) {
   std::int64_t position = pointer.value_or(0);
   advanceBootWindow(position);
-  manager_.push_ruler_origin();
+  manager_.view().push_ruler_origin();
   position_ = position;
-  SVGBottomPanelVM& panel = *manager_.svg_bottom_panel_sui_vm;
+  SVGBottomPanelVM& panel = *manager_.palettes().svg_bottom_panel_sui_vm();
   if (panel.svg_undo_stack() != position) panel.svg_undo_stack.set(position);
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   refreshTitlesTask_ = platform::Timer::once(WexoDocManager::kUndoTitlesDebounce, [weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitles();
+    if (auto self = weak.lock()) self->document().undo_position().refreshTitles();
   });
 }
 
 void WexoUndoPosition::advanceBootWindow(std::int64_t position) {
   if (!bootWindow_.advance(position)) return;
-  if (manager_.xdoc) {
-    manager_.xdoc->end_boot_window();
-    if (manager_.editor_ready) manager_.xdoc->mark_edited_unless_booting();
+  if (manager_.document().xdoc()) {
+    manager_.document().xdoc()->end_boot_window();
+    if (manager_.document().boot().editor_ready) manager_.document().xdoc()->mark_edited_unless_booting();
   }
 }
 
@@ -37,18 +37,18 @@ void WexoUndoPosition::beginBootWindowSettling() {
   std::weak_ptr<WexoDocManager> weak = manager_.weak_from_this();
   bootWindow_.begin_settling([weak] {
     auto self = weak.lock();
-    if (self && self->xdoc) self->xdoc->end_boot_window();
+    if (self && self->document().xdoc()) self->document().xdoc()->end_boot_window();
   });
 }
 
 void WexoUndoPosition::refreshTitles() {
   if (manager_.has_raster_document()) {
-    setTitlesFromDivuz(*manager_.divuz_model);
+    setTitlesFromDivuz(*manager_.raster().divuz_model());
     return;
   }
   std::weak_ptr<WexoDocManager> weak = manager_.shared_from_this();
   platform::main_queue_post([weak] {
-    if (auto self = weak.lock()) self->undo_position().refreshTitlesFromEngine();
+    if (auto self = weak.lock()) self->document().undo_position().refreshTitlesFromEngine();
   });
 }
 
@@ -61,10 +61,10 @@ void WexoUndoPosition::setTitlesFromDivuz(const skiabridge::RasterSession& model
 }
 
 void WexoUndoPosition::refreshTitlesFromEngine() {
-  if (!manager_.current_skia_engine) return;
+  if (!manager_.vector().current_skia_engine()) return;
   std::string undo;
   std::string redo;
-  if (!manager_.current_skia_engine->undo_names(&undo, &redo)) return;
+  if (!manager_.vector().current_skia_engine()->undo_names(&undo, &redo)) return;
   setTitles(undo, redo);
 }
 

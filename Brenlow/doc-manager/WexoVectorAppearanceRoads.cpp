@@ -5,6 +5,9 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -18,7 +21,7 @@ namespace brenlow {
 namespace {
 
 WexoSkiaEngine* engine_of(WexoWindowSession& window) {
-  return window.has_vector_document() && !window.has_raster_document() ? &window.native_engine() : nullptr;
+  return window.has_vector_document() && !window.has_raster_document() ? &window.vector().native_engine() : nullptr;
 }
 
 // The step runs on a later turn, and only while the window and its engine
@@ -40,7 +43,7 @@ bool WexoVectorAppearanceRoads::applies() const {
 void WexoVectorAppearanceRoads::outlineStroke() {
   if (!applies()) return;
   start(manager_, [](WexoWindowSession& self, WexoSkiaEngine& engine) {
-    if (engine.js_outline_stroke_a().done <= 0) self.present_error(utilities::localized(kOutlineRefusal));
+    if (engine.js_outline_stroke_a().done <= 0) self.dialogs().present_error(utilities::localized(kOutlineRefusal));
   });
 }
 
@@ -59,7 +62,7 @@ void WexoVectorAppearanceRoads::blendColors(std::string_view axis) {
     if (engine.js_blend_colors_a(axis)) {
       record_last_filter(WexoLastFilter{WexoLastFilter::BlendColors{axis}});
     } else {
-      self.present_error(utilities::localized(kBlendRefusal));
+      self.dialogs().present_error(utilities::localized(kBlendRefusal));
     }
   });
 }
@@ -73,7 +76,7 @@ WexoMenuRowCommands WexoVectorAppearanceRoads::menuCommands() {
   const auto claims = [vector](QWidget* w) { return vector(w) != nullptr; };
   const auto selected = [vector](const WexoMenuBarItem&, QWidget* w) {
     WexoWindowSession* c = vector(w);
-    return c && c->vector_object_roads().hasSelection();
+    return c && c->roads().vector_object_roads().hasSelection();
   };
   t["x_outline_stroke"] = {[vector](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
                              if (WexoWindowSession* c = vector(w)) WexoVectorAppearanceRoads(*c).outlineStroke();

@@ -11,6 +11,12 @@
 
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
@@ -78,8 +84,8 @@ bool run_window_action(WexoSkiaEngine& engine, const std::string& action) {
 
 // Edit Original of a placed image by its link id (the image's element id).
 void edit_original_link(WexoWindowSession& window, const std::string& id) {
-  WexoLinksVM& links = *window.svg_links_vm;
-  links.js = window.native_engine().weak_from_this();
+  WexoLinksVM& links = *window.palettes().svg_links_vm();
+  links.js = window.vector().native_engine().weak_from_this();
   const WexoLinkItem* item = links.item(id);
   if (item && item->linked && !item->link.empty()) links.editOriginal(item->link);
 }
@@ -93,13 +99,13 @@ bool run_window_row(WexoWindowSession& window, const std::string& action) {
   if (row != rows.end()) {
     WexoMenuBarItem item;
     item.action = row->second;
-    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && window.current_vc) {
-      menus->performIfEnabled(item, window.current_vc);
+    if (WexoMenuHost* menus = WexoMenuHost::current(); menus && window.document().current_vc()) {
+      menus->performIfEnabled(item, window.document().current_vc());
     }
     return true;
   }
   if (action == "open:gradient") {
-    WexoPaletteHost::shared().showPalette("Gradient", window.current_vc);
+    WexoPaletteHost::shared().showPalette("Gradient", window.document().current_vc());
     return true;
   }
   if (action.rfind("editoriginal:", 0) == 0) {
@@ -107,23 +113,23 @@ bool run_window_row(WexoWindowSession& window, const std::string& action) {
     return true;
   }
   if (action == "areatypeoptions") {
-    window.open_shape_or_guide_dialog("areatext", 0, 0, false);
+    window.view().open_shape_or_guide_dialog("areatext", 0, 0, false);
     return true;
   }
   return false;
 }
 
 void run_editor_action(WexoWindowSession& window, const std::string& action) {
-  WexoSkiaEngine& engine = window.native_engine();
+  WexoSkiaEngine& engine = window.vector().native_engine();
   double percent = 0;
   if (action.rfind("opacity:", 0) == 0 && platform::parse_double(std::string_view(action).substr(8), &percent)) {
     engine.js_change_attribute_a("opacity", percent, true);
   } else if (action == "cut") {
-    window.vector_edit_roads().cut();
+    window.roads().vector_edit_roads().cut();
   } else if (action == "copy") {
-    window.vector_edit_roads().copy();
+    window.roads().vector_edit_roads().copy();
   } else if (action == "paste") {
-    window.vector_edit_roads().paste();
+    window.roads().vector_edit_roads().paste();
   } else if (action == "duplicate") {
     engine.duplicateSelectionWithOffset(0, 0);
   } else if (action == "reset_transform") {
@@ -141,10 +147,10 @@ void run_editor_action(WexoWindowSession& window, const std::string& action) {
 
 void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasSinks& canvas) {
   canvas.onNudge = [weak](double dx, double dy, bool large) {
-    if (auto self = vector_window(weak)) self->native_engine().nudgeSelection(dx, dy, large);
+    if (auto self = vector_window(weak)) self->vector().native_engine().nudgeSelection(dx, dy, large);
   };
   canvas.onDuplicateMove = [weak](double dx, double dy) {
-    if (auto self = vector_window(weak)) self->native_engine().duplicateSelection(dx, dy);
+    if (auto self = vector_window(weak)) self->vector().native_engine().duplicateSelection(dx, dy);
   };
   canvas.onRotate = [weak](double degrees) {
     auto self = vector_window(weak);
@@ -152,13 +158,13 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, 
     WexoSkiaEngine::WexoLastTransform turn;
     turn.kind = "rotate";
     turn.angle = degrees;
-    WexoSkiaEngine& engine = self->native_engine();
+    WexoSkiaEngine& engine = self->vector().native_engine();
     // Transform Again turns the selection of its time about its own centre,
     // not about the pivot this turn used.
     if (engine.transformAboutRecordedPivot(turn, false)) engine.last_transform = turn;
   };
   canvas.onCycleElement = [weak](bool forward) {
-    if (auto self = vector_window(weak)) self->native_engine().js_cycle_select_a(forward);
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_cycle_select_a(forward);
   };
   install_text_edit_notices(weak, canvas);
   canvas.onEditorAction = [weak](const std::string& action) {
@@ -167,12 +173,12 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, 
   };
   canvas.onTextMetricNudge = [weak](const std::string& metric, double step) {
     // The step's result, and any refusal, are the engine's to show.
-    if (auto self = vector_window(weak)) self->native_engine().js_text_metric_nudge_a(metric, step, false);
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_text_metric_nudge_a(metric, step, false);
   };
   canvas.onTextEditCommand = [weak](const skiabridge::TextEditCommand& command) {
     auto self = vector_window(weak);
     if (!self) return;
-    WexoSkiaEngine& engine = self->native_engine();
+    WexoSkiaEngine& engine = self->vector().native_engine();
     if (command.kind == "metric") engine.js_text_edit_metric_a(command.nid, command.name, command.delta);
     else if (command.kind == "align") engine.js_text_edit_para_align_a(command.nid, command.name);
     else if (command.kind == "style") engine.js_text_edit_style_a(command.nid, command.name);
@@ -180,18 +186,18 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, 
   };
   canvas.onCanPaste = [weak] {
     auto self = vector_window(weak);
-    return self && self->vector_edit_roads().canPaste();
+    return self && self->roads().vector_edit_roads().canPaste();
   };
   // The palette chords the canvas reads before the menus (Ctrl+Alt+1,
   // Ctrl+2) are the Window menu's rows.
   canvas.onWindowAction = [weak](const std::string& action) {
     auto self = vector_window(weak);
     if (!self) return false;
-    if (run_window_action(self->native_engine(), action)) return true;
+    if (run_window_action(self->vector().native_engine(), action)) return true;
     for (const WexoMenuBarItem& row : palette_menu_items()) {
       if (row.action != action) continue;
-      if (WexoMenuHost* menus = WexoMenuHost::current(); menus && self->current_vc) {
-        menus->performIfEnabled(row, self->current_vc);
+      if (WexoMenuHost* menus = WexoMenuHost::current(); menus && self->document().current_vc()) {
+        menus->performIfEnabled(row, self->document().current_vc());
       }
       return true;
     }
@@ -202,35 +208,37 @@ void install_vector_key_callbacks(const std::weak_ptr<WexoWindowSession>& weak, 
 void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasSinks& canvas) {
   install_text_pencil_callbacks(weak, canvas);
   canvas.onNativeCreateShape = [weak](const std::string& kind, double x, double y, double w, double h) {
-    if (auto self = vector_window(weak)) self->native_engine().js_create_shape_nid_a(kind, x, y, w, h);
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_create_shape_nid_a(kind, x, y, w, h);
   };
   canvas.onNativeCreatePolygon = [weak](double cx, double cy, double r, double rotation) {
-    if (auto self = vector_window(weak)) self->native_engine().js_create_polygon_nid_a("polygon", cx, cy, r, rotation);
+    if (auto self = vector_window(weak))
+      self->vector().native_engine().js_create_polygon_nid_a("polygon", cx, cy, r, rotation);
   };
   canvas.onNativeCreateStar = [weak](double cx, double cy, double r, double rotation) {
-    if (auto self = vector_window(weak)) self->native_engine().js_create_polygon_nid_a("star", cx, cy, r, rotation);
+    if (auto self = vector_window(weak))
+      self->vector().native_engine().js_create_polygon_nid_a("star", cx, cy, r, rotation);
   };
   canvas.onNativeCreatePath = [weak](const std::string& d, bool select) {
-    if (auto self = vector_window(weak)) self->native_engine().js_create_path_a(d, select);
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_create_path_a(d, select);
   };
   canvas.onNativeSprayStroke = [weak](const std::vector<std::pair<double, double>>& points) {
-    if (auto self = vector_window(weak)) self->native_engine().js_spray_stroke_a(points);
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_spray_stroke_a(points);
   };
   canvas.onNativeEraseStroke = [weak](const std::vector<std::pair<double, double>>& points) {
-    if (auto self = vector_window(weak)) self->native_engine().js_erase_stroke_a(points);
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_erase_stroke_a(points);
   };
   canvas.onNativePencilStroke = [weak](const std::vector<std::pair<double, double>>& points,
-                                      const std::vector<double>& times, double zoom) {
-    if (auto self = vector_window(weak)) self->native_engine().js_pencil_stroke_a(points, times, zoom);
+                                       const std::vector<double>& times, double zoom) {
+    if (auto self = vector_window(weak)) self->vector().native_engine().js_pencil_stroke_a(points, times, zoom);
   };
   canvas.onBrushWidth = [weak](bool spray) {
     auto self = vector_window(weak);
-    return self ? self->native_engine().js_get_brush_width_a(spray).value_or(0) : 0.0;
+    return self ? self->vector().native_engine().js_get_brush_width_a(spray).value_or(0) : 0.0;
   };
   canvas.onNativeMeasure = [weak](double x1, double y1, double x2, double y2, double dx, double dy, double dist,
                                   double angle) {
     if (auto self = weak.lock()) {
-      self->update_measurement(
+      self->view().update_measurement(
           {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}, {"dx", dx}, {"dy", dy}, {"dist", dist}, {"angle", angle}});
     }
   };
@@ -240,7 +248,7 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& we
     // A click with a shape tool asks the size with no modifier held; the
     // guide and area-type requests keep their own road.
     if (kind.rfind("guide:", 0) == 0 || kind == "areatext") {
-      self->open_shape_or_guide_dialog(kind, x, y);
+      self->view().open_shape_or_guide_dialog(kind, x, y);
     } else {
       WexoVectorTransformRoads(*self).show_shape_dialog_from_canvas(kind, x, y);
     }
@@ -248,7 +256,7 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& we
   canvas.onSelectTool = [weak](const std::string& id) {
     auto self = weak.lock();
     if (!self) return;
-    if (std::optional<wexo_tool> tool = wexo_tool_from_raw(id)) self->select_tool(*tool);
+    if (std::optional<wexo_tool> tool = wexo_tool_from_raw(id)) self->tools().select_tool(*tool);
   };
   canvas.onRecordGesture = [weak](const skiabridge::WexoGestureRecord& gesture) {
     auto self = vector_window(weak);
@@ -274,17 +282,17 @@ void install_vector_drawing_callbacks(const std::weak_ptr<WexoWindowSession>& we
       record.pfy = gesture.pfy;
       record.pivotNids = gesture.nids;
     }
-    self->native_engine().last_transform = record;
+    self->vector().native_engine().last_transform = record;
   };
   canvas.onDivuzCursor = [weak](bool inside, double x, double y) {
     auto self = weak.lock();
     if (!self) return;
-    self->svg_info_panel_sui_vm->publish_divuz_cursor({inside, whole_pixel(x), whole_pixel(y)});
+    self->palettes().svg_info_panel_sui_vm()->publish_divuz_cursor({inside, whole_pixel(x), whole_pixel(y)});
   };
   canvas.onLiveMetrics = [weak](bool active, double x, double y, double w, double h, double angle, bool has_angle) {
     auto self = weak.lock();
     if (!self) return;
-    SVGInfoPanelVM& info = *self->svg_info_panel_sui_vm;
+    SVGInfoPanelVM& info = *self->palettes().svg_info_panel_sui_vm();
     if (!active) {
       info.clear_live_metrics();
       return;
@@ -318,7 +326,7 @@ void install_engine_canvas_closures(const std::weak_ptr<WexoWindowSession>& weak
   engine.onSetNativeRulers = [weak](bool visible) {
     auto self = weak.lock();
     if (!self) return;
-    ViewController* content = ViewController::of(self->current_vc);
+    ViewController* content = ViewController::of(self->document().current_vc());
     if (content && content->skia_container && content->skia_container->rulersVisible() != visible) {
       content->skia_container->setRulersVisible(visible);
     }

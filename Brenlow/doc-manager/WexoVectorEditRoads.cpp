@@ -4,6 +4,9 @@
 
 #include "Brenlow/doc-manager/WexoArtworkPasteRoad.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/WexoTextEditSlots.h"
@@ -15,7 +18,8 @@
 namespace brenlow {
 
 WexoSkiaEngine* WexoVectorEditRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorEditRoads::applies() const { return engine() != nullptr; }
@@ -26,7 +30,7 @@ bool WexoVectorEditRoads::hasSelection() const {
 }
 
 bool WexoVectorEditRoads::canPaste() const {
-  return canPasteInPlace() || manager_.artwork_paste().hasOutsideArtwork();
+  return canPasteInPlace() || manager_.roads().artwork_paste().hasOutsideArtwork();
 }
 
 bool WexoVectorEditRoads::canPasteInPlace() const {
@@ -49,7 +53,7 @@ void WexoVectorEditRoads::paste() {
   if (e->pasteboardSVGText()) {
     e->js_paste_a(visibleCentre());
   } else {
-    manager_.artwork_paste().pasteOutsideArtwork();
+    manager_.roads().artwork_paste().pasteOutsideArtwork();
   }
 }
 
@@ -74,7 +78,7 @@ namespace {
 // The id of the one element the info panel's selection record names, or
 // none.
 std::optional<std::string> selected_element_id(const WexoWindowSession& manager) {
-  const std::optional<SVGSelectedPanel>& panel = manager.svg_info_panel_sui_vm->svg_panel();
+  const std::optional<SVGSelectedPanel>& panel = manager.palettes().svg_info_panel_sui_vm()->svg_panel();
   if (!panel || !panel->svgElement || !panel->svgElement->attributes) return std::nullopt;
   return panel->svgElement->attributes->id;
 }
@@ -83,17 +87,17 @@ std::optional<std::string> selected_element_id(const WexoWindowSession& manager)
 
 bool WexoVectorEditRoads::hasLinkedImageSelected() const {
   if (!engine()) return false;
-  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  const std::optional<SVGSelectedPanel>& panel = manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
   if (!panel || panel->tagName != "image") return false;
   const std::optional<std::string> id = selected_element_id(manager_);
   if (!id || id->empty()) return false;
-  const WexoLinkItem* item = manager_.svg_links_vm->item(*id);
+  const WexoLinkItem* item = manager_.palettes().svg_links_vm()->item(*id);
   return item && item->linked && !item->missing;
 }
 
 void WexoVectorEditRoads::editOriginal() {
   const std::string id = selected_element_id(manager_).value_or("");
-  WexoLinksVM& links = *manager_.svg_links_vm;
+  WexoLinksVM& links = *manager_.palettes().svg_links_vm();
   links.js.reset();
   if (WexoSkiaEngine* e = engine()) links.js = e->weak_from_this();
   const WexoLinkItem* item = links.item(id);
@@ -125,7 +129,7 @@ WexoMenuRowCommands WexoVectorEditRoads::menuCommands() {
   // keep the row's raster road, where it has one.
   const auto vector = [](QWidget* w) -> WexoVectorEditRoads* {
     WexoWindowSession* c = document_controller(w);
-    return c && c->vector_edit_roads().applies() ? &c->vector_edit_roads() : nullptr;
+    return c && c->roads().vector_edit_roads().applies() ? &c->roads().vector_edit_roads() : nullptr;
   };
   const auto add = [&t, vector](const char* action, void (WexoVectorEditRoads::*run)(),
                                 bool (WexoVectorEditRoads::*can)() const) {

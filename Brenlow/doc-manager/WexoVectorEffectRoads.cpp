@@ -6,6 +6,11 @@
 #include "Brenlow/dialogs/vector/WexoPathEffectDialogWidgets.h"
 #include "Brenlow/dialogs/vector/WexoSheetBox.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
 #include "Brenlow/models/dialogs/WexoPathEffectDialogs.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -18,6 +23,7 @@
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
 #include "platform/main_queue.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 
 namespace brenlow {
 
@@ -37,7 +43,7 @@ constexpr EffectRow kEffects[] = {
 };
 
 WexoSkiaEngine* vector_engine_of(WexoWindowSession& manager) {
-  return manager.has_vector_document() && !manager.has_raster_document() ? &manager.native_engine() : nullptr;
+  return manager.has_vector_document() && !manager.has_raster_document() ? &manager.vector().native_engine() : nullptr;
 }
 
 void warn_nothing_eligible(const std::string& who) {
@@ -73,7 +79,7 @@ WexoVectorEffectRoads::EffectRun hatch_run(double angle, double spacing, double 
   return {"x_hatch_fill",
           [=](WexoWindowSession& window, WexoSkiaEngine& s) -> std::int64_t {
             if (too_many_hatch_lines(s, spacing)) {
-              window.present_error(utilities::localized(kTooManyLines));
+              window.dialogs().present_error(utilities::localized(kTooManyLines));
               return -1;
             }
             return s.js_hatch_fill_a(angle, spacing, width);
@@ -91,7 +97,7 @@ WexoVectorEffectRoads::EffectRun pattern_run(int stamp, double size, double spac
             const std::vector<std::string> selection = model.masterSelectionNids();
             if (selection.empty()) return 0;
             if (model.pathEdits().longestOutline(selection) / spacing > WexoVectorEffectRoads::kMostLinesOrStamps) {
-              window.present_error(utilities::localized(kTooManyStamps));
+              window.dialogs().present_error(utilities::localized(kTooManyStamps));
               return -1;
             }
             const std::vector<std::string> made =
@@ -125,17 +131,17 @@ void replay_object_mosaic(WexoWindowSession& window, WexoSkiaEngine& engine, con
     const std::vector<std::string> selection = model.masterSelectionNids();
     if (!selection.empty())
       tiles = model.effects().objectMosaic(selection, m.wide, m.high, m.spacingX, m.spacingY, m.grayscale,
-                                           m.deleteRaster, window.document_folder());
+                                           m.deleteRaster, window.document().document_folder());
   }
   if (tiles.empty()) {
-    window.present_error(utilities::localized(
+    window.dialogs().present_error(utilities::localized(
         "Object Mosaic: the selected image could not be read \u2014 its pixels could not be decoded, or it is fully "
         "transparent."));
     return;
   }
   engine.mirrorMasterToPage(tiles);
   if (engine.onApplySelectionNids) engine.onApplySelectionNids(tiles);
-  if (m.deleteRaster) window.links_document_changed();
+  if (m.deleteRaster) window.tools().links_document_changed();
 }
 
 // The engine step of a recorded path effect, with its record's own values.
@@ -146,7 +152,7 @@ std::optional<WexoVectorEffectRoads::EffectRun> path_effect_run(const L& effect,
     return Run{std::move(who),
                [e = *e](WexoWindowSession& window, WexoSkiaEngine& s) -> std::int64_t {
                  if (roughen_points(s, e.segLength) > WexoVectorEffectRoads::kMostRoughenPoints) {
-                   window.present_error(utilities::localized(kTooManyPoints));
+                   window.dialogs().present_error(utilities::localized(kTooManyPoints));
                    return -1;
                  }
                  return s.js_roughen_a(e.segLength, e.deviation, e.seed);
@@ -193,7 +199,7 @@ std::function<void(L)> ok_for(const std::weak_ptr<WexoWindowSession>& window, co
 WexoSkiaEngine* WexoVectorEffectRoads::engine() const { return vector_engine_of(manager_); }
 
 bool WexoVectorEffectRoads::canRun(std::string_view) const {
-  return applies() && manager_.vector_object_roads().hasSelection();
+  return applies() && manager_.roads().vector_object_roads().hasSelection();
 }
 
 void WexoVectorEffectRoads::startEffect(const std::weak_ptr<WexoWindowSession>& window, EffectRun run) {
@@ -220,7 +226,7 @@ void WexoVectorEffectRoads::open(std::string_view action) {
   auto box = std::make_shared<WexoSheetBox>();
   const std::function<void()> cancel = [box] { box->closeDialog(); };
   const std::function<void(L)> ok = ok_for(window, box, action);
-  const utilities::WexoSetupUnits units = utilities::unitIndex(manager_.settings().units);
+  const utilities::WexoSetupUnits units = utilities::unitIndex(manager_.view().settings().units);
   QWidget* view = nullptr;
   // Not remembered as the last effect: they run once from their dialog.
   const auto start = [window, box](EffectRun run) {
@@ -310,7 +316,7 @@ void WexoVectorEffectRoads::replay_last_vector_effect(WexoLastFilter effect) {
       e->js_filter_colors_a(v->kind);
     } else if (const auto* v = std::get_if<L::BlendColors>(&c)) {
       if (!e->js_blend_colors_a(v->axis))
-        self->present_error(
+        self->dialogs().present_error(
             utilities::localized("Blend Colors: select at least three objects with a solid fill or stroke colour."));
     } else if (const auto* v = std::get_if<L::Arrowheads>(&c)) {
       e->js_set_marker_a("start", v->start);

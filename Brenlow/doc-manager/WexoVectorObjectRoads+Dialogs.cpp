@@ -15,6 +15,9 @@
 #include "Brenlow/dialogs/vector/WexoRoundCornersDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoSheetBox.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/doc-manager/WexoVectorObjectRoads.h"
@@ -59,7 +62,7 @@ void WexoVectorObjectRoads::later(std::function<void(WexoVectorObjectRoads&, Wex
   platform::main_queue_post([weak, work = std::move(work)] {
     std::shared_ptr<WexoWindowSession> manager = weak.lock();
     if (!manager) return;
-    WexoVectorObjectRoads& roads = manager->vector_object_roads();
+    WexoVectorObjectRoads& roads = manager->roads().vector_object_roads();
     if (WexoSkiaEngine* e = roads.engine()) work(roads, *e);
   });
 }
@@ -97,7 +100,7 @@ void WexoVectorObjectRoads::openRoundCorners() {
       closer(box),
       [weak, box](double radius) {
         if (auto manager = weak.lock())
-          manager->vector_object_roads().later([radius](WexoVectorObjectRoads&, WexoSkiaEngine& e) {
+          manager->roads().vector_object_roads().later([radius](WexoVectorObjectRoads&, WexoSkiaEngine& e) {
             // Only a change is worth repeating from Apply Last Effect.
             const std::int64_t before = e.native_model->undoCursor();
             e.js_round_corners_a(radius);
@@ -116,7 +119,7 @@ void WexoVectorObjectRoads::openRoundSelectedCorners() {
       closer(box),
       [weak, box](double radius) {
         if (auto manager = weak.lock()) {
-          skiabridge::PathEditGesture* edit = manager->vector_object_roads().pathEdit();
+          skiabridge::PathEditGesture* edit = manager->roads().vector_object_roads().pathEdit();
           if (edit) edit->roundCorners(radius);
         }
         box->closeDialog();
@@ -130,7 +133,7 @@ void WexoVectorObjectRoads::openAverage() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoAverageAxisDialogWidget(closer(box), [weak, box](const std::string& axis) {
     if (auto manager = weak.lock()) {
-      if (skiabridge::PathEditGesture* edit = manager->vector_object_roads().pathEdit()) edit->average(axis);
+      if (skiabridge::PathEditGesture* edit = manager->roads().vector_object_roads().pathEdit()) edit->average(axis);
     }
     box->closeDialog();
   });
@@ -142,9 +145,8 @@ void WexoVectorObjectRoads::openRasterize() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoRasterizeDialogWidget(closer(box), [weak, box](double ppi, bool white) {
     if (auto manager = weak.lock())
-      manager->vector_object_roads().later([ppi, white](WexoVectorObjectRoads&, WexoSkiaEngine& e) {
-        e.js_rasterize_selection_a(white, ppi);
-      });
+      manager->roads().vector_object_roads().later(
+          [ppi, white](WexoVectorObjectRoads&, WexoSkiaEngine& e) { e.js_rasterize_selection_a(white, ppi); });
     box->closeDialog();
   });
   present(box, view, "Rasterize");
@@ -155,7 +157,7 @@ void WexoVectorObjectRoads::openExpand() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoExpandDialogWidget(closer(box), [weak, box](bool outline) {
     if (auto manager = weak.lock())
-      manager->vector_object_roads().later([outline](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
+      manager->roads().vector_object_roads().later([outline](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
         if (e.js_expand_selection_a(outline) == 0) roads.refuse(kExpandNothing);
       });
     box->closeDialog();
@@ -168,9 +170,9 @@ void WexoVectorObjectRoads::openFlattenTransparency() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoFlattenTransparencyDialogWidget(closer(box), [weak, box](std::string colour) {
     if (auto manager = weak.lock())
-      manager->vector_object_roads().later([colour](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
+      manager->roads().vector_object_roads().later([colour](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
         if (!e.js_flatten_transparency_a(colour)) roads.refuse(kFlattenNothing);
-        roads.manager_.selection_refresh().availabilityAfterCommand().flatten_transparency_available =
+        roads.manager_.tools().selection_refresh().availabilityAfterCommand().flatten_transparency_available =
             e.js_can_flatten_transparency_a();
       });
     box->closeDialog();
@@ -179,7 +181,7 @@ void WexoVectorObjectRoads::openFlattenTransparency() {
 }
 
 void WexoVectorObjectRoads::openCreateGradientMesh() {
-  const std::string& fill = manager_.selection_refresh().availability().create_gradient_mesh_seed;
+  const std::string& fill = manager_.tools().selection_refresh().availability().create_gradient_mesh_seed;
   if (fill.empty()) return;
   const std::string seed = meshSeedHex(fill);
   auto box = std::make_shared<WexoSheetBox>();
@@ -193,10 +195,10 @@ void WexoVectorObjectRoads::openCreateGradientMesh() {
                                     {"rows", rows},
                                     {"cols", cols},
                                     {"colors", meshColorGrid(seed, rows, cols, appearance, highlight)}};
-          manager->vector_object_roads().later(
+          manager->roads().vector_object_roads().later(
               [request = std::move(request)](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
                 if (e.js_apply_mesh_gradient_a(request).empty()) roads.refuse(kMeshNothing);
-                roads.manager_.selection_refresh().availabilityAfterCommand().create_gradient_mesh_seed =
+                roads.manager_.tools().selection_refresh().availabilityAfterCommand().create_gradient_mesh_seed =
                     e.js_mesh_seed_fill_a();
               });
         }
@@ -206,14 +208,14 @@ void WexoVectorObjectRoads::openCreateGradientMesh() {
 }
 
 void WexoVectorObjectRoads::openObjectMosaic() {
-  const std::optional<WexoSize>& size = manager_.selection_refresh().availability().object_mosaic_size;
+  const std::optional<WexoSize>& size = manager_.tools().selection_refresh().availability().object_mosaic_size;
   if (!size) return;
   auto box = std::make_shared<WexoSheetBox>();
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoObjectMosaicDialogWidget(size->width, size->height, closer(box),
                                                 [weak, box](const WexoObjectMosaicValues& values) {
                                                   if (auto manager = weak.lock())
-                                                    manager->vector_object_roads().later(
+                                                    manager->roads().vector_object_roads().later(
                                                         [values](WexoVectorObjectRoads& roads, WexoSkiaEngine&) {
                                                           roads.runObjectMosaic(values);
                                                         });
@@ -230,9 +232,9 @@ void WexoVectorObjectRoads::runObjectMosaic(const WexoObjectMosaicValues& values
   if (master.hasMaster()) {
     const std::vector<std::string> selection = master.masterSelectionNids();
     if (!selection.empty())
-      made = master.effects().objectMosaic(selection, values.tilesWide, values.tilesHigh, values.spacingX,
-                                           values.spacingY, values.grayscale, values.deleteRaster,
-                                           manager_.document_folder());
+      made =
+          master.effects().objectMosaic(selection, values.tilesWide, values.tilesHigh, values.spacingX, values.spacingY,
+                                        values.grayscale, values.deleteRaster, manager_.document().document_folder());
   }
   if (made.empty()) {
     refuse(kMosaicNothing);
@@ -246,11 +248,11 @@ void WexoVectorObjectRoads::runObjectMosaic(const WexoObjectMosaicValues& values
   std::optional<WexoSize> next;
   if (const std::optional<WexoSkiaEngine::MosaicTarget> target = e.js_mosaic_target_a())
     next = WexoSize{target->width, target->height};
-  manager_.selection_refresh().availabilityAfterCommand().object_mosaic_size = next;
+  manager_.tools().selection_refresh().availabilityAfterCommand().object_mosaic_size = next;
 }
 
 void WexoVectorObjectRoads::openBlendOptions() {
-  const WexoMenuAvailability& a = manager_.selection_refresh().availability();
+  const WexoMenuAvailability& a = manager_.tools().selection_refresh().availability();
   const bool applies = a.blend_release_available;
   const std::int64_t initial = applies && a.blend_selected_steps >= 1 ? a.blend_selected_steps : blendSteps();
   auto box = std::make_shared<WexoSheetBox>();
@@ -260,7 +262,7 @@ void WexoVectorObjectRoads::openBlendOptions() {
       const std::int64_t steps = std::clamp<std::int64_t>(n, 1, 256);
       platform::UserDefaults::shared().set("wexo_blend_steps", steps);
       if (applies)
-        manager->vector_object_roads().later([steps](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
+        manager->roads().vector_object_roads().later([steps](WexoVectorObjectRoads& roads, WexoSkiaEngine& e) {
           if (e.js_blend_set_steps_a(steps) == 0) roads.refuse(kBlendNothing);
         });
     }

@@ -3,6 +3,11 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -44,18 +49,19 @@ bool is_boolean_op(std::string_view op) {
 }  // namespace
 
 WexoSkiaEngine* WexoVectorObjectRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorObjectRoads::hasSelection() const {
   if (!engine()) return false;
-  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  const std::optional<SVGSelectedPanel>& panel = manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
   return panel && panel->has_selection;
 }
 
 bool WexoVectorObjectRoads::selectionIsGroup() const {
   if (!hasSelection()) return false;
-  const SVGSelectedPanel& panel = *manager_.svg_info_panel_sui_vm->svg_panel();
+  const SVGSelectedPanel& panel = *manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
   const auto grouping = [](const std::optional<std::string>& tag) { return tag == "g" || tag == "a"; };
   return grouping(panel.tagName) ||
          std::any_of(panel.svgMultiElements.begin(), panel.svgMultiElements.end(),
@@ -72,7 +78,7 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
   if (!e) return false;
   if (action == "x_show_all" || action == "x_unlock_all" || action == "x_blend_options") return true;
   if (action == "x_object_join" || action == "x_smooth_path") {
-    const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+    const std::optional<SVGSelectedPanel>& panel = manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
     return point_edit_row_enabled(action, pathEditFacts(), hasSelection(), panel ? panel->tagName : std::nullopt)
         .value_or(false);
   }
@@ -82,7 +88,7 @@ bool WexoVectorObjectRoads::canRun(std::string_view action, std::string_view var
   if (action == "x_ungroup") return selectionIsGroup();
   // The commands that need more than a selection read the flags the
   // selection refresh keeps, so a menu opens without asking the engine.
-  const WexoMenuAvailability& a = manager_.selection_refresh().availability();
+  const WexoMenuAvailability& a = manager_.tools().selection_refresh().availability();
   if (action == "x_crop_marks_release") return a.crop_marks_release_available;
   if (!hasSelection()) return false;
   if (action == "x_blend_make") return a.blend_make_available;
@@ -123,7 +129,7 @@ skiabridge::PathEditGesture* WexoVectorObjectRoads::pathEdit() const {
   return tool && tool->pathEdit().active ? tool->pathEditing() : nullptr;
 }
 
-void WexoVectorObjectRoads::refuse(const char* sentence) { manager_.present_error(sentence); }
+void WexoVectorObjectRoads::refuse(const char* sentence) { manager_.dialogs().present_error(sentence); }
 
 void WexoVectorObjectRoads::run(std::string_view action, std::string_view variant) {
   WexoSkiaEngine* e = engine();
@@ -186,7 +192,7 @@ void WexoVectorObjectRoads::run(std::string_view action, std::string_view varian
   } else if (action == "x_subdivide_path") {
     e->js_subdivide_path_a();
   } else if (action == "x_reset_bounding_box") {
-    WexoSkiaHatchCommands(manager_.skia_engine).js_reset_bounding_box_a();
+    WexoSkiaHatchCommands(manager_.vector().skia_engine()).js_reset_bounding_box_a();
   } else if (action == "x_pathfinder_ex:") {
     if (!variant.empty()) e->js_pathfinder_ex_a(variant);
   } else if (action == "x_pathfinder:") {
@@ -202,7 +208,7 @@ WexoMenuRowCommands WexoVectorObjectRoads::menuCommands() {
   WexoMenuRowCommands t;
   const auto vector = [](QWidget* w) -> WexoVectorObjectRoads* {
     WexoWindowSession* c = document_controller(w);
-    return c && c->vector_object_roads().applies() ? &c->vector_object_roads() : nullptr;
+    return c && c->roads().vector_object_roads().applies() ? &c->roads().vector_object_roads() : nullptr;
   };
   for (std::string_view action : kObjectActions) {
     t[action] = {[vector, action](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {

@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/windowing/palette_host.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "platform/atomic_file.h"
@@ -93,7 +97,8 @@ std::optional<WexoVectorPlaceRoads::LinkedImage> WexoVectorPlaceRoads::linkedIma
 }
 
 WexoSkiaEngine* WexoVectorPlaceRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorPlaceRoads::applies() const { return engine() != nullptr; }
@@ -117,19 +122,20 @@ void WexoVectorPlaceRoads::runPanel(bool withSVG) {
                          QObject::tr("All files (*)")});
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
-  WexoPaletteHost::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller, withSVG](int result) {
-    if (!weak) return;
-    const QStringList files = weak->selectedFiles();
-    weak->deleteLater();
-    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
-    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
-    const std::filesystem::path file(files.front().toStdString());
-    if (withSVG) {
-      manager->vector_place_roads().placeChosenFile(file);
-    } else {
-      manager->vector_place_roads().placeLinkedImage(file, std::nullopt);
-    }
-  });
+  WexoPaletteHost::shared().runFilePanel(panel, manager_.document().current_vc().data(),
+                                         [weak, controller, withSVG](int result) {
+                                           if (!weak) return;
+                                           const QStringList files = weak->selectedFiles();
+                                           weak->deleteLater();
+                                           const std::shared_ptr<WexoWindowSession> manager = controller.lock();
+                                           if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
+                                           const std::filesystem::path file(files.front().toStdString());
+                                           if (withSVG) {
+                                             manager->roads().vector_place_roads().placeChosenFile(file);
+                                           } else {
+                                             manager->roads().vector_place_roads().placeLinkedImage(file, std::nullopt);
+                                           }
+                                         });
 }
 
 void WexoVectorPlaceRoads::placeChosenFile(const std::filesystem::path& file) {
@@ -169,7 +175,7 @@ void WexoVectorPlaceRoads::importSVGFile(const std::filesystem::path& file) {
     for (unsigned char c : bytes) platform::append_utf8(text, c);
   }
   if (text.find("<svg") == std::string::npos) {
-    manager_.present_error(utilities::localized("Could not read this SVG file."));
+    manager_.dialogs().present_error(utilities::localized("Could not read this SVG file."));
     return;
   }
   // The artwork's pictures come along only from its own folder.
@@ -185,12 +191,12 @@ WexoMenuRowCommands WexoVectorPlaceRoads::menuCommands() {
                                     {"x_place_linked_image", &WexoVectorPlaceRoads::runPlaceLinkedPanel}}) {
     const auto place = run;
     t[action] = {[place](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
-                   if (WexoWindowSession* c = document_controller(w)) (c->vector_place_roads().*place)();
+                   if (WexoWindowSession* c = document_controller(w)) (c->roads().vector_place_roads().*place)();
                  },
                  menu_row_always, nullptr,
                  [](QWidget* w) {
                    WexoWindowSession* c = document_controller(w);
-                   return c && c->vector_place_roads().applies();
+                   return c && c->roads().vector_place_roads().applies();
                  }};
   }
   return t;

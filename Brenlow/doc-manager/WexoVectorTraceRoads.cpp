@@ -16,6 +16,10 @@
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/dialogs/vector/WexoImageTraceDialogView.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/windowing/palette_host.h"
@@ -85,12 +89,13 @@ std::optional<std::string> trace_image_data_url(const std::filesystem::path& fil
 }
 
 WexoSkiaEngine* WexoVectorTraceRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorTraceRoads::imageSelected() const {
   if (!engine()) return false;
-  const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+  const std::optional<SVGSelectedPanel>& panel = manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
   if (!panel || !panel->has_selection) return false;
   if (panel->tagName == "image") return true;
   return std::any_of(panel->svgMultiElements.begin(), panel->svgMultiElements.end(),
@@ -99,12 +104,12 @@ bool WexoVectorTraceRoads::imageSelected() const {
 
 void WexoVectorTraceRoads::presentDialog(WexoImageTraceDialog dialog) {
   const std::string title = dialog.heading;
-  if (manager_.aux_dialog && !manager_.aux_dialog->didClose()) {
+  if (manager_.dialogs().aux_dialog() && !manager_.dialogs().aux_dialog()->didClose()) {
     // The open dialog, whatever it is, is brought forward and kept.
-    manager_.present_aux_dialog(nullptr, title);
+    manager_.dialogs().present_aux_dialog(nullptr, title);
     return;
   }
-  manager_.present_aux_dialog(new WexoImageTraceDialogView(std::move(dialog)), title);
+  manager_.dialogs().present_aux_dialog(new WexoImageTraceDialogView(std::move(dialog)), title);
 }
 
 void WexoVectorTraceRoads::show_convert_to_vector_dialog() {
@@ -112,7 +117,7 @@ void WexoVectorTraceRoads::show_convert_to_vector_dialog() {
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   presentDialog(WexoImageTraceDialog::convertToVector(
       [weak] {
-        if (auto held = weak.lock()) held->close_aux_dialog();
+        if (auto held = weak.lock()) held->dialogs().close_aux_dialog();
       },
       [weak](const TraceValues& values) {
         if (auto held = weak.lock()) WexoVectorTraceRoads(*held).convert_to_vector_trace(values);
@@ -121,7 +126,7 @@ void WexoVectorTraceRoads::show_convert_to_vector_dialog() {
 
 void WexoVectorTraceRoads::convert_to_vector_trace(const TraceValues& values) {
   post_trace_task(manager_, [values](WexoWindowSession& m) { WexoVectorTraceRoads(m).run_selection_trace(values); });
-  manager_.close_aux_dialog();
+  manager_.dialogs().close_aux_dialog();
 }
 
 void WexoVectorTraceRoads::run_selection_trace(const TraceValues& values) {
@@ -133,9 +138,10 @@ void WexoVectorTraceRoads::run_selection_trace(const TraceValues& values) {
   if (selection.empty()) return;
   skiabridge::VectorImageTrace& trace = e->native_model->imageTrace();
   const std::vector<std::string> made =
-      trace.traceSelectedImage(selection, trace_request_of(values), manager_.document_folder());
+      trace.traceSelectedImage(selection, trace_request_of(values), manager_.document().document_folder());
   if (made.empty()) {
-    manager_.present_error(trace_failure_text(utilities::localized("Convert to Vector"), trace.lastFailure()));
+    manager_.dialogs().present_error(
+        trace_failure_text(utilities::localized("Convert to Vector"), trace.lastFailure()));
     return;
   }
   e->mirrorMasterToPage(made);
@@ -152,14 +158,15 @@ void WexoVectorTraceRoads::runTraceImagePanel() {
   panel->setNameFilters({QObject::tr("Images (%1)").arg(QString::fromLatin1(kTracePictures))});
   QPointer<QFileDialog> weak(panel);
   std::weak_ptr<WexoWindowSession> controller = manager_.weak_session();
-  WexoPaletteHost::shared().runFilePanel(panel, manager_.current_vc.data(), [weak, controller](int result) {
-    if (!weak) return;
-    const QStringList files = weak->selectedFiles();
-    weak->deleteLater();
-    const std::shared_ptr<WexoWindowSession> manager = controller.lock();
-    if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
-    WexoVectorTraceRoads(*manager).show_trace_image_dialog(std::filesystem::path(files.front().toStdString()));
-  });
+  WexoPaletteHost::shared().runFilePanel(
+      panel, manager_.document().current_vc().data(), [weak, controller](int result) {
+        if (!weak) return;
+        const QStringList files = weak->selectedFiles();
+        weak->deleteLater();
+        const std::shared_ptr<WexoWindowSession> manager = controller.lock();
+        if (result != QDialog::Accepted || files.isEmpty() || !manager) return;
+        WexoVectorTraceRoads(*manager).show_trace_image_dialog(std::filesystem::path(files.front().toStdString()));
+      });
 }
 
 void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& file) {
@@ -169,7 +176,7 @@ void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& 
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   presentDialog(WexoImageTraceDialog::traceImage(
       [weak] {
-        if (auto held = weak.lock()) held->close_aux_dialog();
+        if (auto held = weak.lock()) held->dialogs().close_aux_dialog();
       },
       [weak, url = *url](const TraceValues& values) {
         if (auto held = weak.lock()) WexoVectorTraceRoads(*held).trace_image_file(values, url);
@@ -179,7 +186,7 @@ void WexoVectorTraceRoads::show_trace_image_dialog(const std::filesystem::path& 
 void WexoVectorTraceRoads::trace_image_file(const TraceValues& values, const std::string& data_url) {
   post_trace_task(manager_,
                   [values, data_url](WexoWindowSession& m) { WexoVectorTraceRoads(m).run_image_trace(values, data_url); });
-  manager_.close_aux_dialog();
+  manager_.dialogs().close_aux_dialog();
 }
 
 void WexoVectorTraceRoads::run_image_trace(const TraceValues& values, const std::string& data_url) {
@@ -192,7 +199,7 @@ void WexoVectorTraceRoads::run_image_trace(const TraceValues& values, const std:
   const std::vector<std::string> made =
       trace.traceImage(data_url, trace_request_of(values), svgscene::Point{width / 2, height / 2});
   if (made.empty()) {
-    manager_.present_error(trace_failure_text(utilities::localized("Trace Image"), trace.lastFailure()));
+    manager_.dialogs().present_error(trace_failure_text(utilities::localized("Trace Image"), trace.lastFailure()));
     return;
   }
   e->mirrorMasterAndSelectionToPage("commit");

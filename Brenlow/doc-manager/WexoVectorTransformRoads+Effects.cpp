@@ -9,6 +9,9 @@
 #include "Brenlow/dialogs/vector/WexoImageEffectsDialogView.h"
 #include "Brenlow/dialogs/vector/WexoVectorEffectDialogViews.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/doc-manager/WexoVectorEffectRoads.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/dialogs/WexoDropShadowModel.h"
@@ -21,6 +24,7 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 
 namespace brenlow {
 
@@ -29,8 +33,8 @@ namespace {
 // The window's canvas recolours the selection as it draws; the document
 // changes only at OK.
 void preview_recolor(WexoWindowSession& manager, double hue, double saturation, double brightness) {
-  if (!manager.main_skia_view) return;
-  skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas())
+  if (!manager.document().main_skia_view()) return;
+  skiabridge::WexoCanvasRecolorPreview(manager.document().main_skia_view()->canvas())
       .setRecolorPreviewHue(hue, saturation, brightness);
 }
 
@@ -41,7 +45,8 @@ WexoLastFilter::DropShadow shadow_of(const WexoDropShadowModel& model) {
 }
 
 void clear_recolor(WexoWindowSession& manager) {
-  if (manager.main_skia_view) skiabridge::WexoCanvasRecolorPreview(manager.main_skia_view->canvas()).clearRecolorPreview();
+  if (manager.document().main_skia_view())
+    skiabridge::WexoCanvasRecolorPreview(manager.document().main_skia_view()->canvas()).clearRecolorPreview();
 }
 
 }  // namespace
@@ -50,7 +55,7 @@ void WexoVectorTransformRoads::openOffsetPath() {
   if (!applies()) return;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
-    if (auto m = weak.lock()) m->close_aux_dialog();
+    if (auto m = weak.lock()) m->dialogs().close_aux_dialog();
   };
   auto model = std::make_shared<WexoOffsetPathDialog>(
       close,
@@ -60,15 +65,15 @@ void WexoVectorTransformRoads::openOffsetPath() {
           WexoVectorTransformRoads(*m).later(
               [points, join](WexoWindowSession&, WexoSkiaEngine& e) { e.js_offset_path_a(points, join); });
       },
-      utilities::unitIndex(manager_.settings().units));
-  manager_.present_aux_dialog(new WexoOffsetPathDialogView(model), utilities::localized("Offset Path"));
+      utilities::unitIndex(manager_.view().settings().units));
+  manager_.dialogs().present_aux_dialog(new WexoOffsetPathDialogView(model), utilities::localized("Offset Path"));
 }
 
 void WexoVectorTransformRoads::openArrowheads() {
   if (!applies()) return;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
-    if (auto m = weak.lock()) m->close_aux_dialog();
+    if (auto m = weak.lock()) m->dialogs().close_aux_dialog();
   };
   auto model = std::make_shared<WexoArrowheadsDialog>(close, [weak, close](const std::string& start,
                                                                           const std::string& end) {
@@ -82,7 +87,7 @@ void WexoVectorTransformRoads::openArrowheads() {
         if (e.native_model->undoCursor() != steps) record_last_filter(WexoLastFilter::Arrowheads{start, end});
       });
   });
-  manager_.present_aux_dialog(new WexoArrowheadsDialogView(model), utilities::localized("Add Arrowheads"));
+  manager_.dialogs().present_aux_dialog(new WexoArrowheadsDialogView(model), utilities::localized("Add Arrowheads"));
 }
 
 void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
@@ -91,7 +96,7 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
   const auto clear_and_close = [weak] {
     if (auto m = weak.lock()) {
       clear_recolor(*m);
-      m->close_aux_dialog();
+      m->dialogs().close_aux_dialog();
     }
   };
   auto model = std::make_shared<WexoAdjustColorsDialog>(
@@ -108,10 +113,10 @@ void WexoVectorTransformRoads::openAdjustColors(bool saturateOnly) {
           if (WexoVectorTransformRoads::vectorEngine(*m)) preview_recolor(*m, h, s, b);
       });
   // The close button leaves no preview behind either.
-  manager_.present_aux_dialog(new WexoAdjustColorsDialogView(model),
-                              utilities::localized(saturateOnly ? "Saturate" : "Adjust Colors"), [weak] {
-                                if (auto m = weak.lock()) clear_recolor(*m);
-                              });
+  manager_.dialogs().present_aux_dialog(new WexoAdjustColorsDialogView(model),
+                                        utilities::localized(saturateOnly ? "Saturate" : "Adjust Colors"), [weak] {
+                                          if (auto m = weak.lock()) clear_recolor(*m);
+                                        });
 }
 
 void WexoVectorTransformRoads::openImageEffects() {
@@ -120,7 +125,7 @@ void WexoVectorTransformRoads::openImageEffects() {
   auto model = std::make_shared<WexoImageEffectsModel>(WexoImageEffectsModel::from_settings(e->js_get_image_filter_a()));
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
-    if (auto m = weak.lock()) m->close_aux_dialog();
+    if (auto m = weak.lock()) m->dialogs().close_aux_dialog();
   };
   const auto apply = [weak, close, model](bool remove) {
     close();
@@ -129,9 +134,9 @@ void WexoVectorTransformRoads::openImageEffects() {
         engine.js_set_image_filter_a(settings);
       });
   };
-  manager_.present_aux_dialog(
-      new WexoImageEffectsDialogView(model, close, [apply] { apply(true); }, [apply] { apply(false); }),
-      utilities::localized("Image Effects"));
+  manager_.dialogs().present_aux_dialog(new WexoImageEffectsDialogView(
+                                            model, close, [apply] { apply(true); }, [apply] { apply(false); }),
+                                        utilities::localized("Image Effects"));
 }
 
 void WexoVectorTransformRoads::openDropShadow() {
@@ -139,7 +144,7 @@ void WexoVectorTransformRoads::openDropShadow() {
   auto model = std::make_shared<WexoDropShadowModel>();
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   const auto close = [weak] {
-    if (auto m = weak.lock()) m->close_aux_dialog();
+    if (auto m = weak.lock()) m->dialogs().close_aux_dialog();
   };
   const auto apply = [weak, close, model](bool remove) {
     if (auto m = weak.lock())
@@ -162,11 +167,11 @@ void WexoVectorTransformRoads::openDropShadow() {
     request.done = [model, before](bool ok) {
       if (!ok) model->setColorHex(before);
     };
-    m->color_picker().present(std::move(request));
+    m->tools().color_picker().present(std::move(request));
   };
-  manager_.present_aux_dialog(
-      new WexoDropShadowDialogView(model, pick, close, [apply] { apply(true); }, [apply] { apply(false); }),
-      utilities::localized("Drop Shadow"));
+  manager_.dialogs().present_aux_dialog(new WexoDropShadowDialogView(
+                                            model, pick, close, [apply] { apply(true); }, [apply] { apply(false); }),
+                                        utilities::localized("Drop Shadow"));
 }
 
 }  // namespace brenlow

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/models/menus/WexoMainMenuModel.h"
 #include "SkiaBridge/canvas_raster_host.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -31,8 +32,9 @@ bool selection_in(QWidget* w) {
 // be scaled.
 bool raster_scales(QWidget* w) {
   WexoWindowSession* c = document_controller(w);
-  return c && c->has_raster_document() && c->divuz_model && !c->divuz_model->activeLayerIsBackground() &&
-         c->canvas_raster() && c->canvas_raster()->divuzCanBeginFreeTransform();
+  return c && c->has_raster_document() && c->raster().divuz_model() &&
+         !c->raster().divuz_model()->activeLayerIsBackground() && c->canvas_raster() &&
+         c->canvas_raster()->divuzCanBeginFreeTransform();
 }
 
 std::optional<std::string> select_first_tip(QWidget*) { return std::string(kSelectFirst); }

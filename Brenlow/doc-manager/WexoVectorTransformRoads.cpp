@@ -7,6 +7,10 @@
 #include "Brenlow/dialogs/vector/WexoTransformEachDialogView.h"
 #include "Brenlow/dialogs/vector/WexoTransformPreviewDialogView.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/models/dialogs/WexoMoveDialog.h"
 #include "Brenlow/models/dialogs/WexoTransformPreviewDialog.h"
@@ -44,7 +48,7 @@ skiabridge::CanvasRasterHost* raster_canvas(WexoWindowSession& manager) {
 
 std::function<void()> closer(const std::weak_ptr<WexoWindowSession>& weak) {
   return [weak] {
-    if (auto m = weak.lock()) m->close_aux_dialog();
+    if (auto m = weak.lock()) m->dialogs().close_aux_dialog();
   };
 }
 
@@ -60,7 +64,7 @@ void repaint_preview(WexoSkiaEngine& engine) {
 }  // namespace
 
 WexoSkiaEngine* WexoVectorTransformRoads::vectorEngine(WexoWindowSession& manager) {
-  return manager.has_vector_document() && !manager.has_raster_document() ? &manager.native_engine() : nullptr;
+  return manager.has_vector_document() && !manager.has_raster_document() ? &manager.vector().native_engine() : nullptr;
 }
 
 WexoSkiaEngine* WexoVectorTransformRoads::engine() const { return vectorEngine(manager_); }
@@ -136,12 +140,13 @@ void WexoVectorTransformRoads::openMove() {
               [h, v, copy](WexoWindowSession& window, WexoSkiaEngine&) {
                 WexoVectorTransformRoads(window).apply_move(h, v, copy);
               });
-          m->close_aux_dialog();
+          m->dialogs().close_aux_dialog();
         }
       },
       std::move(road));
-  auto* view = new WexoMoveDialogView(dialog, manager_.settings().units.empty() ? "pt" : manager_.settings().units);
-  manager_.present_aux_dialog(view, utilities::localized("Move"), [dialog] { dialog->disappeared(); });
+  auto* view = new WexoMoveDialogView(
+      dialog, manager_.view().settings().units.empty() ? "pt" : manager_.view().settings().units);
+  manager_.dialogs().present_aux_dialog(view, utilities::localized("Move"), [dialog] { dialog->disappeared(); });
 }
 
 void WexoVectorTransformRoads::apply_move(double horizontal, double vertical, bool copy) {
@@ -162,8 +167,8 @@ void WexoVectorTransformRoads::apply_move(double horizontal, double vertical, bo
   if (e->native_model->undoCursor() == before) return;
   // The page's own record for its Transform Again; without a page this only
   // reports the dead path.
-  manager_.evaluateJS("window.wexo_last_transform={kind:'move',dx:" + page_call::number(horizontal) +
-                      ",dy:" + page_call::number(vertical) + "}");
+  manager_.view().evaluateJS("window.wexo_last_transform={kind:'move',dx:" + page_call::number(horizontal) +
+                             ",dy:" + page_call::number(vertical) + "}");
 }
 
 // ---- Transform ----
@@ -171,7 +176,7 @@ void WexoVectorTransformRoads::apply_move(double horizontal, double vertical, bo
 void WexoVectorTransformRoads::open_transform_dialog(const std::string& kind) {
   const bool raster = manager_.has_raster_document();
   if (!raster && !engine()) return;
-  const SVGInfoPanelVM& info = *manager_.svg_info_panel_sui_vm;
+  const SVGInfoPanelVM& info = *manager_.palettes().svg_info_panel_sui_vm();
   const std::int64_t anchor = info.reference_anchor_placed() ? info.reference_anchor_index() : -1;
   platform::UserDefaults& defaults = platform::UserDefaults::shared();
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
@@ -184,7 +189,7 @@ void WexoVectorTransformRoads::open_transform_dialog(const std::string& kind) {
       [weak, anchor] {
         if (auto m = weak.lock()) {
           WexoVectorTransformRoads(*m).preview_transform(std::nullopt, anchor);
-          m->close_aux_dialog();
+          m->dialogs().close_aux_dialog();
         }
       },
       [weak, anchor](const std::optional<nlohmann::json>& params) {
@@ -193,13 +198,13 @@ void WexoVectorTransformRoads::open_transform_dialog(const std::string& kind) {
       [weak, anchor](const nlohmann::json& params, bool copy) {
         if (auto m = weak.lock()) {
           WexoVectorTransformRoads(*m).commit_transform(params, copy, anchor);
-          m->close_aux_dialog();
+          m->dialogs().close_aux_dialog();
         }
       },
       push_scale_strokes, defaults);
   if (kind == "scale") push_scale_strokes(dialog->scaleStrokes());
-  manager_.present_aux_dialog(new WexoTransformPreviewDialogView(dialog), utilities::localized("Transform"),
-                              [dialog] { dialog->disappeared(); });
+  manager_.dialogs().present_aux_dialog(new WexoTransformPreviewDialogView(dialog), utilities::localized("Transform"),
+                                        [dialog] { dialog->disappeared(); });
 }
 
 void WexoVectorTransformRoads::preview_transform(const std::optional<nlohmann::json>& params, std::int64_t anchor) {
@@ -282,9 +287,9 @@ void WexoVectorTransformRoads::openTransformEach() {
           e.mirrorMasterToPage(made);
           if (e.onApplySelectionNids) e.onApplySelectionNids(made);
         });
-        m->close_aux_dialog();
+        m->dialogs().close_aux_dialog();
       });
-  manager_.present_aux_dialog(view, utilities::localized("Transform Each"));
+  manager_.dialogs().present_aux_dialog(view, utilities::localized("Transform Each"));
 }
 
 // ---- Shapes ----
@@ -292,31 +297,31 @@ void WexoVectorTransformRoads::openTransformEach() {
 void WexoVectorTransformRoads::show_shape_dialog_from_canvas(const std::string& kind, double x, double y) {
   if (!engine()) return;
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
-  auto* view = new WexoShapeDialogWidget(kind, utilities::unitIndex(manager_.settings().units), closer(weak),
+  auto* view = new WexoShapeDialogWidget(kind, utilities::unitIndex(manager_.view().settings().units), closer(weak),
                                          [weak, kind, x, y](const std::map<std::string, double>& values) {
                                            if (auto m = weak.lock()) {
-                                             m->create_shape_from_dialog(kind, values, x, y);
-                                             m->close_aux_dialog();
+                                             m->view().create_shape_from_dialog(kind, values, x, y);
+                                             m->dialogs().close_aux_dialog();
                                            }
                                          });
-  manager_.present_aux_dialog(view, utilities::localized(shape_dialog_title(kind)));
+  manager_.dialogs().present_aux_dialog(view, utilities::localized(shape_dialog_title(kind)));
 }
 
 void WexoVectorTransformRoads::open_shape_dialog(const std::string& kind) {
   if (!engine()) return;
-  const WexoSize page = manager_.svg_bottom_panel_sui_vm->svg_canvas_size();
+  const WexoSize page = manager_.palettes().svg_bottom_panel_sui_vm()->svg_canvas_size();
   std::weak_ptr<WexoWindowSession> weak = manager_.weak_session();
   auto* view = new WexoShapeDialogWidget(
-      kind, utilities::unitIndex(manager_.settings().units), closer(weak),
+      kind, utilities::unitIndex(manager_.view().settings().units), closer(weak),
       [weak, kind, page](const std::map<std::string, double>& values) {
         if (auto m = weak.lock()) {
           WexoVectorTransformRoads(*m).later([kind, values, page](WexoWindowSession& window, WexoSkiaEngine&) {
             WexoVectorTransformRoads(window).create_page_centred_shape(kind, values, page.width, page.height);
           });
-          m->close_aux_dialog();
+          m->dialogs().close_aux_dialog();
         }
       });
-  manager_.present_aux_dialog(view, utilities::localized(shape_dialog_title(kind)));
+  manager_.dialogs().present_aux_dialog(view, utilities::localized(shape_dialog_title(kind)));
 }
 
 void WexoVectorTransformRoads::create_page_centred_shape(const std::string& kind,

@@ -10,6 +10,9 @@
 #include "Brenlow/dialogs/vector/WexoTextValueDialogWidget.h"
 #include "Brenlow/dialogs/vector/WexoTypeOnPathOptionsDialogWidget.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoSelectionRefresh.h"
 #include "Brenlow/models/dialogs/WexoTextValuePreview.h"
@@ -23,6 +26,7 @@
 #include "packages/utilities/foundation/extensions.h"
 #include "packages/utilities/logging/QiroLogger.h"
 #include "packages/utilities/units/WexoSetupUnits.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 
 namespace brenlow {
 
@@ -64,7 +68,8 @@ bool is_frame_action(std::string_view action) {
 }  // namespace
 
 WexoSkiaEngine* WexoVectorTypeRoads::engine() const {
-  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.native_engine() : nullptr;
+  return manager_.has_vector_document() && !manager_.has_raster_document() ? &manager_.vector().native_engine()
+                                                                           : nullptr;
 }
 
 bool WexoVectorTypeRoads::editingText() const {
@@ -97,11 +102,11 @@ bool WexoVectorTypeRoads::canRun(std::string_view action, std::string_view) cons
     return fits.soleFittableAreaText() != 0;
   }
   if (action == "x_type_on_path_options") {
-    return manager_.selection_refresh().availability().type_on_path_options_available;
+    return manager_.tools().selection_refresh().availability().type_on_path_options_available;
   }
   if (editingText()) return true;
   if (action == "x_change_case:") {
-    const std::optional<SVGSelectedPanel>& panel = manager_.svg_info_panel_sui_vm->svg_panel();
+    const std::optional<SVGSelectedPanel>& panel = manager_.palettes().svg_info_panel_sui_vm()->svg_panel();
     return panel && panel->has_selection && panel->tagName == "text";
   }
   return selectionHasText();
@@ -159,7 +164,7 @@ WexoVectorTypeRoads::OpenTextValue WexoVectorTypeRoads::openTextValueDialog(std:
   WexoSkiaEngine* e = engine();
   if (!command || !e) return {};
   const double start = textValueStart(*e, *command);
-  WexoTextValuePreview::Operations operations = textValuePreviewOperations(manager_.skia_engine, *command);
+  WexoTextValuePreview::Operations operations = textValuePreviewOperations(manager_.vector().skia_engine(), *command);
   auto preview = std::make_shared<WexoTextValuePreview>(std::move(operations), start);
   auto box = std::make_shared<WexoSheetBox>();
   std::weak_ptr<WexoTextValuePreview> weak_preview = preview;
@@ -192,8 +197,8 @@ std::shared_ptr<WexoSheetBox> WexoVectorTypeRoads::openTypeOnPathOptions() {
       [weak_manager, box](const WexoTypeOnPathOptionsValues& v) {
         box->closeDialog();
         std::shared_ptr<WexoWindowSession> manager = weak_manager.lock();
-        if (manager && manager->skia_engine) {
-          manager->skia_engine->js_set_text_on_path_options_a(typeOnPathOptionsDictionary(v));
+        if (manager && manager->vector().skia_engine()) {
+          manager->vector().skia_engine()->js_set_text_on_path_options_a(typeOnPathOptionsDictionary(v));
         }
       },
       WexoTypeOnPathOptionsValues::fromSnapshot(*snapshot));
@@ -204,7 +209,7 @@ std::shared_ptr<WexoSheetBox> WexoVectorTypeRoads::openTypeOnPathOptions() {
 std::shared_ptr<WexoSheetBox> WexoVectorTypeRoads::presentAreaTypeOptions(
     bool compact, const nlohmann::json& snapshot, std::function<void(const nlohmann::json&)> setOptions) {
   auto box = std::make_shared<WexoSheetBox>();
-  const utilities::WexoSetupUnits unit = utilities::unitIndex(manager_.settings().units);
+  const utilities::WexoSetupUnits unit = utilities::unitIndex(manager_.view().settings().units);
   auto* view = new WexoAreaTypeOptionsDialogWidget(
       compact, [box] { box->closeDialog(); },
       [compact, box, setOptions = std::move(setOptions)](const WexoAreaTypeOptionsValues& v, bool changed) {

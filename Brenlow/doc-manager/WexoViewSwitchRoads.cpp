@@ -36,9 +36,9 @@ void WexoViewSwitchRoads::toggleTransparencyGrid() {
 }
 
 void WexoViewSwitchRoads::toggleOutline(WexoWindowSession& window) {
-  window.is_wireframe = !window.is_wireframe;
-  window.sync_window_titles();
-  window.apply_view_preferences();
+  window.view().set_wireframe(!window.view().is_wireframe());
+  window.view().sync_window_titles();
+  window.view().apply_view_preferences();
 }
 
 void WexoViewSwitchRoads::toggleRulers(WexoWindowSession& window) {
@@ -46,7 +46,7 @@ void WexoViewSwitchRoads::toggleRulers(WexoWindowSession& window) {
   utilities::CRSettings record = prefs.settings();
   record.view_rulers = !record.view_rulers;
   prefs.set_settings(record);
-  window.apply_view_preferences();
+  window.view().apply_view_preferences();
 }
 
 void WexoViewSwitchRoads::zoomToSelection(WexoWindowSession& window) {
@@ -66,7 +66,7 @@ WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
       if (snapping_only) {
         if (WexoNewDocumentController* documents = WexoNewDocumentController::shared()) {
           for (Document* document : documents->documents())
-            if (document && document->doc_gui) document->doc_gui->apply_snap_preferences();
+            if (document && document->doc_gui) document->doc_gui->view().apply_snap_preferences();
         }
       } else {
         WexoDocManager::apply_view_preferences_to_all_windows();
@@ -117,7 +117,7 @@ WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
                         menu_row_has_controller};
   t["x_view_rulers"].title = [](const WexoMenuBarItem&, QWidget* w) {
     WexoWindowSession* c = document_controller(w);
-    const bool on = c ? c->settings().view_rulers : utilities::CRPrefUIObj::shared().settings().view_rulers;
+    const bool on = c ? c->view().settings().view_rulers : utilities::CRPrefUIObj::shared().settings().view_rulers;
     return std::string(on ? "Hide Rulers" : "Show Rulers");
   };
   t["x_toggle_outline"] = {[](WexoMenuBuilder&, const WexoMenuBarItem&, QWidget* w) {
@@ -126,7 +126,7 @@ WexoMenuRowCommands WexoViewSwitchRoads::menuCommands() {
                            menu_row_has_controller};
   t["x_toggle_outline"].title = [](const WexoMenuBarItem&, QWidget* w) {
     WexoWindowSession* c = document_controller(w);
-    return std::string(c && c->is_wireframe ? "Preview" : "Outline");
+    return std::string(c && c->view().is_wireframe() ? "Preview" : "Outline");
   };
   t["x_set_display_performance:"] = {[](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget*) {
                                        platform::UserDefaults::shared().set("WexoDisplayPerformance", item.row_id);

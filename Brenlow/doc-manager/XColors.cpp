@@ -5,6 +5,10 @@
 #include "Brenlow/controls/WexoColorPickerWidget.h"
 #include "Brenlow/controls/WexoColorPickerWindow.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/controls/WexoCMYKPin.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -40,7 +44,7 @@ struct XColors::Opening {
     if (request.done) request.done(ok);
   }
   void closeWindow() {
-    if (std::shared_ptr<WexoWindowSession> owner = window.lock()) owner->color_picker().close();
+    if (std::shared_ptr<WexoWindowSession> owner = window.lock()) owner->tools().color_picker().close();
   }
 };
 
@@ -56,7 +60,7 @@ void XColors::present(WexoColorPickRequest request) {
   close();
   auto opening = std::make_shared<Opening>();
   opening->window = window_.weak_session();
-  opening->engine = window_.skia_engine;
+  opening->engine = window_.vector().skia_engine();
 
   std::optional<WexoCMYKPercent> pinned;
   if (request.initial && request.initial->size() == 7 && request.initial->front() == '#' && opening->engine) {
@@ -93,7 +97,7 @@ void XColors::present(WexoColorPickRequest request) {
     opening->closeWindow();
   };
 
-  QWidget* parent = window_.current_vc ? window_.current_vc->window() : nullptr;
+  QWidget* parent = window_.document().current_vc() ? window_.document().current_vc()->window() : nullptr;
   auto* panel = new WexoColorPickerWindow(QString::fromStdString(opening->request.title),
                                           {rgb.r, rgb.g, rgb.b}, std::move(callbacks), parent);
   panel->setAttribute(Qt::WA_DeleteOnClose);
@@ -113,15 +117,15 @@ void XColors::present(WexoColorPickRequest request) {
 void XColors::pinSwatchCMYK(std::weak_ptr<WexoWindowSession> window, const std::string& target, const std::string& hex,
                             const WexoCMYKPercent& cmyk) {
   std::shared_ptr<WexoWindowSession> owner = window.lock();
-  if (!owner || !owner->skia_engine) return;
+  if (!owner || !owner->vector().skia_engine()) return;
   // One undoable step of the swatches model, which the palette shows.
   // The window's swatches model shows the pin at once; while it is bound
   // elsewhere (or not yet), one of its own writes the step and the model's
   // load reads it later.
   WexoSwatchesVM unbound;
-  WexoSwatchesVM* swatches = owner->svg_swatches_vm.get();
-  if (swatches->js() != owner->skia_engine) {
-    unbound.setJs(owner->skia_engine);
+  WexoSwatchesVM* swatches = owner->palettes().svg_swatches_vm().get();
+  if (swatches->js() != owner->vector().skia_engine()) {
+    unbound.setJs(owner->vector().skia_engine());
     swatches = &unbound;
   }
   if (!swatches->pinCMYK(hex, cmyk)) return;

@@ -2,6 +2,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -29,7 +30,7 @@ Document* rasterizeImportIntoNewDocument(const std::string& bytes, const std::st
   controller->addDocument(document);
   const std::string hint = (title.empty() ? std::string("Untitled") : title) + "." + extension;
   std::string error;
-  if (!document->session()->ensure_divuz_model().files().openImageData(bytes, hint, true, &error)) {
+  if (!document->session()->raster().ensure_divuz_model().files().openImageData(bytes, hint, true, &error)) {
     log_failure("rasterize import: could not decode the rasterized page \u2014 " +
                 (error.empty() ? std::string("?") : error));
     controller->removeDocument(document);

@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
@@ -26,7 +30,7 @@ namespace brenlow {
 namespace {
 
 bool document_takes_filters(WexoWindowSession& doc) {
-  const WexoFilterRun::DocState state = doc.filter_roads().filterDocState();
+  const WexoFilterRun::DocState state = doc.roads().filter_roads().filterDocState();
   return state.isDivuz && (state.layerKind == 1 || state.isChannelTarget) &&
          photodoc::filters::mode_supports_filters(state.mode);
 }
@@ -39,8 +43,8 @@ WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoWi
   b.alive = [weak] { return !weak.expired(); };
   b.load_source = [weak]() -> std::optional<std::pair<WexoFilterThumbnailSource, std::string>> {
     auto self = weak.lock();
-    if (!self || !self->divuz_model || !self->divuz_model->hasDocument()) return std::nullopt;
-    skiabridge::RasterSession& model = *self->divuz_model;
+    if (!self || !self->raster().divuz_model() || !self->raster().divuz_model()->hasDocument()) return std::nullopt;
+    skiabridge::RasterSession& model = *self->raster().divuz_model();
     const std::uint64_t layer = model.layers().activeLayerId();
     if (layer == 0) return std::nullopt;
     std::int32_t w = 0, h = 0;
@@ -53,23 +57,24 @@ WexoFilterBrowserVM::Binding filter_browser_binding(const std::shared_ptr<WexoWi
     auto self = weak.lock();
     const photodoc::filters::FilterSpec* spec = photodoc::filters::find_filter(id);
     if (!self || !spec) return false;
-    self->filter_roads().filterRun().previewFilter(
+    self->roads().filter_roads().filterRun().previewFilter(
         *spec, WexoFilterParamDialog::storedValues(*spec, platform::UserDefaults::shared()));
-    return self->divuz_is_processing;
+    return self->dialogs().previews().divuz_is_processing;
   };
   b.end_preview = [weak] {
     auto self = weak.lock();
     if (!self) return;
-    if (self->divuz_model) self->divuz_model->tonal().clearPreview();
-    self->divuz_is_processing = false;
-    self->doc_state_memo().forget();
+    if (self->raster().divuz_model()) self->raster().divuz_model()->tonal().clearPreview();
+    self->dialogs().previews().divuz_is_processing = false;
+    self->document().doc_state_memo().forget();
   };
   b.run = [weak](const std::string& id) {
-    if (auto self = weak.lock()) self->filter_roads().runFilter(id);
+    if (auto self = weak.lock()) self->roads().filter_roads().runFilter(id);
   };
   b.can_apply = [weak] {
     auto self = weak.lock();
-    return self && self->divuz_model && self->divuz_model->hasDocument() && document_takes_filters(*self);
+    return self && self->raster().divuz_model() && self->raster().divuz_model()->hasDocument() &&
+           document_takes_filters(*self);
   };
   b.palette_visible = [] {
     WexoPaletteHost* manager = WexoPaletteHost::current();

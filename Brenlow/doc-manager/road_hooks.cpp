@@ -4,6 +4,10 @@
 #include <utility>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
@@ -15,17 +19,19 @@ namespace brenlow {
 
 std::shared_ptr<skiabridge::RasterSession> divuz_model_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  return self ? self->divuz_model : nullptr;
+  return self ? self->raster().divuz_model() : nullptr;
 }
 
 std::uint32_t foreground_rgb_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  return hex_to_rgb_default_black(self ? std::string(self->svg_info_panel_sui_vm->fillHex.get()) : std::string());
+  return hex_to_rgb_default_black(self ? std::string(self->palettes().svg_info_panel_sui_vm()->fillHex.get())
+                                       : std::string());
 }
 
 std::uint32_t background_rgb_of(const std::weak_ptr<WexoWindowSession>& weak) {
   auto self = weak.lock();
-  return hex_to_rgb_default_white(self ? std::string(self->svg_info_panel_sui_vm->strokeHex.get()) : std::string());
+  return hex_to_rgb_default_white(self ? std::string(self->palettes().svg_info_panel_sui_vm()->strokeHex.get())
+                                       : std::string());
 }
 
 std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<WexoWindowSession>& weak) {
@@ -45,8 +51,8 @@ std::optional<std::array<double, 4>> visible_image_rect_of(const std::weak_ptr<W
 void note_processing(const std::weak_ptr<WexoWindowSession>& weak, bool processing) {
   auto self = weak.lock();
   if (!self) return;
-  self->divuz_is_processing = processing;
-  self->doc_state_memo().forget();
+  self->dialogs().previews().divuz_is_processing = processing;
+  self->document().doc_state_memo().forget();
 }
 
 bool present_floating_dialog(const std::weak_ptr<WexoWindowSession>& weak, QWidget* widget, const std::string& title,
@@ -56,8 +62,8 @@ bool present_floating_dialog(const std::weak_ptr<WexoWindowSession>& weak, QWidg
     delete widget;
     return false;
   }
-  const bool free = !self->aux_dialog || self->aux_dialog->didClose();
-  self->present_aux_dialog(widget, title, std::move(closed));
+  const bool free = !self->dialogs().aux_dialog() || self->dialogs().aux_dialog()->didClose();
+  self->dialogs().present_aux_dialog(widget, title, std::move(closed));
   return free;
 }
 

@@ -11,6 +11,7 @@
 #include "Brenlow/models/tools/wexo_tool.h"
 #include "Brenlow/windowing/text_focus.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -18,15 +19,16 @@ namespace {
 
 bool has_canvas(const WexoMenuBarItem&, QWidget* window) {
   WexoWindowSession* controller = document_controller(window);
-  return controller && controller->main_skia_view;
+  return controller && controller->document().main_skia_view();
 }
 
 // A vector window's canvas titles and enables its own Edit rows: an open pen
 // path can take back anchors when the history is empty.
 skiabridge::WexoSkiaView* vector_canvas(QWidget* window) {
   WexoWindowSession* controller = document_controller(window);
-  if (!controller || !controller->main_skia_view || !controller->vector_edit_roads().applies()) return nullptr;
-  return &controller->main_skia_view->canvas();
+  if (!controller || !controller->document().main_skia_view() || !controller->roads().vector_edit_roads().applies())
+    return nullptr;
+  return &controller->document().main_skia_view()->canvas();
 }
 
 bool history_row_enabled(QWidget* window, bool redo) {
@@ -34,12 +36,13 @@ bool history_row_enabled(QWidget* window, bool redo) {
     return canvas->editCommands().validateMenuItem(redo ? "redo:" : "undo:").enabled;
   }
   WexoWindowSession* controller = document_controller(window);
-  return controller && controller->history_can_step(redo);
+  return controller && controller->document().history_can_step(redo);
 }
 
 void zoom_by(QWidget* window, double factor) {
   if (WexoWindowSession* controller = document_controller(window)) {
-    controller->set_zoom_percent(static_cast<float>(std::clamp(controller->current_zoom * factor, 1.0, 6400.0)));
+    controller->set_zoom_percent(
+        static_cast<float>(std::clamp(controller->view().current_zoom() * factor, 1.0, 6400.0)));
   }
 }
 
@@ -56,7 +59,8 @@ std::optional<wexo_tool> menu_tool(const WexoMenuBarItem& item, QWidget* window)
 bool typing_text(QWidget* window) {
   WexoWindowSession* controller = document_controller(window);
   if (sharedTextEditState().is_text_editing()) return true;
-  if (controller && controller->main_skia_view && canvas_edits_text_in_place(&controller->main_skia_view->canvas()))
+  if (controller && controller->document().main_skia_view() &&
+      canvas_edits_text_in_place(&controller->document().main_skia_view()->canvas()))
     return true;
   return is_editing_text(window);
 }
@@ -68,11 +72,13 @@ WexoMenuRowCommands session_menu_commands() {
   const auto always = menu_row_always;
   t["x_free_transform"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
-                             if (c && c->main_skia_view) c->main_skia_view->canvas().rasterHost().divuzBeginFreeTransform();
+                             if (c && c->document().main_skia_view())
+                               c->document().main_skia_view()->canvas().rasterHost().divuzBeginFreeTransform();
                            },
                            [](const auto&, QWidget* w) {
                              WexoWindowSession* c = document_controller(w);
-                             return c && c->main_skia_view && c->main_skia_view->canvas().rasterHost().divuzCanBeginFreeTransform();
+                             return c && c->document().main_skia_view() &&
+                                    c->document().main_skia_view()->canvas().rasterHost().divuzCanBeginFreeTransform();
                            }};
   // Locks or unlocks the guides of every open window at once.
   t["x_toggle_lock_guides:"] = {[](WexoMenuBuilder&, const auto&, QWidget*) { WexoDocManager::toggle_lock_guides(); },
@@ -80,19 +86,19 @@ WexoMenuRowCommands session_menu_commands() {
   // Through the canvas, which first takes back an open pen path's anchors.
   t["undo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                   WexoWindowSession* c = document_controller(w);
-                  if (c && c->main_skia_view) {
-                    c->main_skia_view->canvas().editCommands().undo();
+                  if (c && c->document().main_skia_view()) {
+                    c->document().main_skia_view()->canvas().editCommands().undo();
                   } else if (c) {
-                    c->divuz_undo();
+                    c->raster().divuz_undo();
                   }
                 },
                 [](const auto&, QWidget* w) { return history_row_enabled(w, false); }};
   t["redo:"] = {[](WexoMenuBuilder&, const auto&, QWidget* w) {
                   WexoWindowSession* c = document_controller(w);
-                  if (c && c->main_skia_view) {
-                    c->main_skia_view->canvas().editCommands().redo();
+                  if (c && c->document().main_skia_view()) {
+                    c->document().main_skia_view()->canvas().editCommands().redo();
                   } else if (c) {
-                    c->divuz_redo();
+                    c->raster().divuz_redo();
                   }
                 },
                 [](const auto&, QWidget* w) { return history_row_enabled(w, true); }};
@@ -113,13 +119,13 @@ WexoMenuRowCommands session_menu_commands() {
   WexoMenuRowCommand tool;
   tool.perform = [](WexoMenuBuilder&, const WexoMenuBarItem& item, QWidget* w) {
     if (const std::optional<wexo_tool> chosen = menu_tool(item, w); chosen && !typing_text(w))
-      document_controller(w)->select_tool(*chosen);
+      document_controller(w)->tools().select_tool(*chosen);
   };
   tool.validate = [](const WexoMenuBarItem& item, QWidget* w) { return menu_tool(item, w) && !typing_text(w); };
   tool.checked = [](const WexoMenuBarItem& item, QWidget* w) {
     WexoWindowSession* c = document_controller(w);
     const std::optional<wexo_tool> named = wexo_tool_from_raw(item.row_id);
-    return c && named && c->current_tool() == *named;
+    return c && named && c->palettes().current_tool() == *named;
   };
   t["x_select_tool_menu:"] = std::move(tool);
   return t;

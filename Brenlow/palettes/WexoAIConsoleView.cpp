@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/controls/WexoAITranscriptText.h"
 #include "Brenlow/controls/WexoPromptField.h"
 #include "Brenlow/models/ai/WexoAIConsoleControls.h"
@@ -299,7 +300,7 @@ ai::WexoAIConsoleVM& WexoAIConsoleView::vm() const { return bound_raw_ ? *bound_
 
 void WexoAIConsoleView::bind() {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  std::shared_ptr<ai::WexoAIConsoleVM> next = doc ? doc->ai_console_vm() : nullptr;
+  std::shared_ptr<ai::WexoAIConsoleVM> next = doc ? doc->document().ai_console_vm() : nullptr;
   ai::WexoAIConsoleVM* raw = next ? next.get() : &ai::WexoAIConsoleVM::shared();
   if (raw == bound_raw_) return;
   if (bound_raw_) bound_raw_->remove_observer(vm_observer_);
@@ -427,7 +428,7 @@ void WexoAIConsoleView::send_now() {
     vm().send(nullptr);
     return;
   }
-  const ai::WexoAIConsoleWindow window = doc->ai_console_window();
+  const ai::WexoAIConsoleWindow window = doc->document().ai_console_window();
   vm().send(&window);
 }
 

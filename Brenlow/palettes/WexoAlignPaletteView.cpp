@@ -10,6 +10,9 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -139,7 +142,7 @@ WexoAlignPaletteRoot::~WexoAlignPaletteRoot() {
 }
 
 void WexoAlignPaletteRoot::follow(const std::shared_ptr<WexoWindowSession>& doc) {
-  std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
+  std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->palettes().svg_info_panel_sui_vm() : nullptr;
   if (vm == vm_) return;
   if (vm_) vm_->remove_observer(vm_observer_);
   vm_ = vm;
@@ -161,14 +164,14 @@ WexoAlignPaletteModel WexoAlignPaletteRoot::model() const {
   std::weak_ptr<WexoWindowSession> weak = doc;
   w.selectionCount = [weak] {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    return d ? d->vector_selection_count() : 0LL;
+    return d ? d->tools().vector_selection_count() : 0LL;
   };
   w.delegate = [weak]() -> std::shared_ptr<SVGInfoPanelVMProtocol> {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    return d ? d->svg_info_panel_sui_vm->svg_info_delegatex.lock() : nullptr;
+    return d ? d->palettes().svg_info_panel_sui_vm()->svg_info_delegatex.lock() : nullptr;
   };
-  if (doc->skia_engine) {
-    std::weak_ptr<WexoSkiaEngine> engine = doc->skia_engine;
+  if (doc->vector().skia_engine()) {
+    std::weak_ptr<WexoSkiaEngine> engine = doc->vector().skia_engine();
     w.alignPage = [engine](const std::string& code) {
       // A task of its own; nothing waits for it.
       platform::main_queue_post([engine, code] {

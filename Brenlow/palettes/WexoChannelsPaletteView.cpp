@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/window-controller/WexoChannelCommands.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
@@ -26,8 +28,8 @@ namespace {
 // raster document.
 WexoChannelCommands* bound_channel_commands() {
   std::shared_ptr<WexoWindowSession> doc = WexoChannelsVM::shared().boundDoc();
-  if (!doc || !doc->divuz_model || !doc->divuz_model->hasDocument()) return nullptr;
-  return &doc->raster_command_roads().channelCommands();
+  if (!doc || !doc->raster().divuz_model() || !doc->raster().divuz_model()->hasDocument()) return nullptr;
+  return &doc->roads().raster_command_roads().channelCommands();
 }
 
 void add_channel_options(QMenu& menu, const std::optional<WexoChannelsVM::Row>& row) {
@@ -106,8 +108,8 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   depth->setEnabled(vm.boundDoc() && vm.boundDoc()->has_raster_document());
   QObject::connect(depth, &QAction::triggered, &menu, [bound] {
     if (auto c = bound.lock(); c && c->has_raster_document())
-      c->raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
-                                                                 Qt::AltModifier);
+      c->roads().raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
+                                                                         Qt::AltModifier);
   });
   QAction* duplicate = menu.addAction("Duplicate Channel");
   QAction* remove = menu.addAction("Delete Channel");
@@ -124,7 +126,7 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
   WexoChannelCommands* commands = bound_channel_commands();
   std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
   QAction* split = menu.addAction("Split Channels");
-  split->setEnabled(commands && doc->divuz_model->channelsAndMasks().splitChannelCount() >= 2);
+  split->setEnabled(commands && doc->raster().divuz_model()->channelsAndMasks().splitChannelCount() >= 2);
   QObject::connect(split, &QAction::triggered, &menu, [] {
     if (WexoChannelCommands* c = bound_channel_commands()) c->splitChannels();
   });
@@ -138,10 +140,11 @@ void WexoChannelsPaletteView::addOptionsMenuRows(QMenu& menu) {
 void WexoChannelsPaletteView::rebuild() {
   WexoChannelsVM& vm = WexoChannelsVM::shared();
   std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
-  skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get()
-                                                                                           : nullptr;
-  if (m && (!thumbs_ || !thumbs_->serves(doc->divuz_model))) {
-    thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->divuz_model);
+  skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
+                                     ? doc->raster().divuz_model().get()
+                                     : nullptr;
+  if (m && (!thumbs_ || !thumbs_->serves(doc->raster().divuz_model()))) {
+    thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->raster().divuz_model());
     list_->setModel(thumbs_);
   }
   std::vector<WexoDivuzChannelsRowData> data;

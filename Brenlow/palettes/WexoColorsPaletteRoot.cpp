@@ -1,6 +1,8 @@
 #include "Brenlow/palettes/WexoColorsPaletteRoot.h"
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
@@ -37,7 +39,7 @@ void WexoColorsPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& 
     addWidget(vector_);
     return;
   }
-  vm_ = doc->svg_info_panel_sui_vm;
+  vm_ = doc->palettes().svg_info_panel_sui_vm();
   vector_ = new WexoColorsPaletteView(vm_, this);
   raster_ = new WexoDivuzColorsPaletteView(doc, vm_, this);
   addWidget(vector_);
@@ -48,7 +50,7 @@ void WexoColorsPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& 
 
 QWidget* WexoColorsPaletteRoot::chosenFace() const {
   std::shared_ptr<WexoWindowSession> doc = shownDoc();
-  const bool divuz = raster_ && doc && doc->doc_state_memo().current().isDivuz;
+  const bool divuz = raster_ && doc && doc->document().doc_state_memo().current().isDivuz;
   return divuz ? static_cast<QWidget*>(raster_) : vector_;
 }
 

@@ -25,6 +25,9 @@
 #include "Brenlow/controls/WexoStepperComboFieldWidget.h"
 #include "Brenlow/controls/a11y_tag.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -186,17 +189,17 @@ WexoControlStripWindow strip_window_of(const std::shared_ptr<WexoWindowSession>&
   std::weak_ptr<WexoWindowSession> weak = doc;
   const auto engine = [weak]() -> std::shared_ptr<WexoSkiaEngine> {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    return d ? d->skia_engine : nullptr;
+    return d ? d->vector().skia_engine() : nullptr;
   };
   w.rulerOrigin = [weak] {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
     if (!d) return WexoControlStripWindow::Point{};
-    const WexoWindowSession::RulerOrigin o = d->ruler_origin();
+    const WexoWindowView::RulerOrigin o = d->view().ruler_origin();
     return WexoControlStripWindow::Point{o.x, o.y};
   };
   w.shapeStrokeWidth = [weak]() -> std::optional<double> {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    return d ? d->settings().stroke_width_shape : std::nullopt;
+    return d ? d->view().settings().stroke_width_shape : std::nullopt;
   };
   w.hasNativeEngine = [engine] { return engine() != nullptr; };
   w.setSelectionDimension = [engine](const std::string& name, double value) {
@@ -243,7 +246,7 @@ WexoControlPaletteView::~WexoControlPaletteView() {
 
 void WexoControlPaletteView::make_state(const std::shared_ptr<WexoWindowSession>& doc) {
   if (state_) state_->remove_observer(state_observer_);
-  std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
+  std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->palettes().svg_info_panel_sui_vm() : nullptr;
   // The spare model lives for the process; nothing can be sent from it.
   if (!vm) vm = std::shared_ptr<SVGInfoPanelVM>(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
   state_ = std::make_unique<WexoControlPaletteState>(std::move(vm), strip_window_of(doc, manager_));

@@ -9,6 +9,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -22,7 +23,7 @@ namespace {
 
 skiabridge::WexoSkiaViewWidget* canvas_of(const Document* document) {
   if (!document || !document->doc_gui) return nullptr;
-  return document->session()->main_skia_view.data();
+  return document->session()->document().main_skia_view().data();
 }
 
 skiabridge::WexoSkiaViewWidget* canvas_of_window(QWidget* window) {

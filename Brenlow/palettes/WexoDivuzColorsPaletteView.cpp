@@ -14,6 +14,8 @@
 
 #include "Brenlow/controls/WexoSliderWidget.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/models/menus/WexoDocState.h"
 #include "Brenlow/doc-manager/WexoDocStateMemo.h"
 #include "Brenlow/models/controls/paint_hex.h"
@@ -123,8 +125,11 @@ WexoDivuzColorsPaletteView::WexoDivuzColorsPaletteView(std::shared_ptr<WexoWindo
     : QWidget(parent),
       doc_(std::move(doc)),
       face_(
-          std::move(vm), [this] { return doc_ ? static_cast<int>(doc_->doc_state_memo().current().mode) : 3; },
-          [this] { return doc_ && doc_->divuz_model ? doc_->divuz_model->modeName() : std::string(); }) {
+          std::move(vm),
+          [this] { return doc_ ? static_cast<int>(doc_->document().doc_state_memo().current().mode) : 3; },
+          [this] {
+            return doc_ && doc_->raster().divuz_model() ? doc_->raster().divuz_model()->modeName() : std::string();
+          }) {
   setObjectName("wexo.colors.raster");
   setFixedWidth(kWidth);
   auto* column = new QVBoxLayout(this);

@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-controller/WexoDepthMapCommand.h"
 #include "Brenlow/camera-raw/WexoCameraRawWindowController.h"
 #include "Brenlow/doc-manager/WexoCameraRawFilterCommand.h"
@@ -44,8 +47,8 @@ namespace {
 
 std::shared_ptr<WexoRasterPaletteVM> layers_model_of(WexoWindowSession* doc) {
   if (!doc) return nullptr;
-  doc->divuz_layers();
-  return doc->divuz_layers_model();
+  doc->palettes().divuz_layers();
+  return doc->palettes().divuz_layers_model();
 }
 
 int shown_percent(int opacity) { return (std::clamp(opacity, 0, 255) * 200 + 255) / 510; }
@@ -192,7 +195,8 @@ WexoDivuzLayersPaletteView::WexoDivuzLayersPaletteView(WexoPaletteManager& manag
   d.editAdjustmentForLayer = [this](std::uint64_t id) {
     WexoDivuzLayersVM* vm = layers();
     std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
-    if (doc && doc->divuz_model) doc->raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(id);
+    if (doc && doc->raster().divuz_model())
+      doc->roads().raster_command_roads().adjustmentLayerCommands().editAdjustmentLayer(id);
   };
   list_->setDelegate(std::move(d));
   list_->applyRowSizeClass(utilities::CRPrefUIObj::shared().settings().layers_row_size_value());
@@ -209,9 +213,9 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   delete row_menu_;
   row_menu_ = new QMenu(this);
   std::shared_ptr<WexoWindowSession> doc = vm->boundDoc();
-  const skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
-                                            ? doc->divuz_model.get()
-                                            : nullptr;
+  const skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
+                                           ? doc->raster().divuz_model().get()
+                                           : nullptr;
   std::weak_ptr<WexoWindowSession> weak = doc;
   std::weak_ptr<WexoWindowSession> front = activeDoc();
   const bool several = vm->selectedRows(id, true).size() > 1;
@@ -225,43 +229,43 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
   // Each row looks its window up when it runs: the window may have closed.
   auto on_vm = [weak](void (WexoDivuzLayersVM::*command)(std::uint64_t), std::uint64_t layer) {
     return [weak, command, layer] {
-      if (auto c = weak.lock()) (c->divuz_layers().*command)(layer);
+      if (auto c = weak.lock()) (c->palettes().divuz_layers().*command)(layer);
     };
   };
   // Window commands that act on the active layer: the clicked one becomes it.
   auto on_clicked = [weak, id](std::function<void(WexoWindowSession&)> run) {
     return [weak, id, run] {
       auto c = weak.lock();
-      if (!c || !c->divuz_model) return;
-      if (c->divuz_model->layers().activeLayerId() != id) c->divuz_layers().selectOnly(id);
-      if (c->divuz_model->layers().activeLayerId() == id) run(*c);
+      if (!c || !c->raster().divuz_model()) return;
+      if (c->raster().divuz_model()->layers().activeLayerId() != id) c->palettes().divuz_layers().selectOnly(id);
+      if (c->raster().divuz_model()->layers().activeLayerId() == id) run(*c);
     };
   };
   add("Duplicate Layer", true, on_vm(&WexoDivuzLayersVM::duplicateLayer, id));
   add("Duplicate All Layers", true, [weak] {
-    if (auto c = weak.lock()) c->divuz_layers().duplicateAllLayers();
+    if (auto c = weak.lock()) c->palettes().divuz_layers().duplicateAllLayers();
   });
   add(several ? "Delete Layers" : "Delete Layer", !lone_background, on_vm(&WexoDivuzLayersVM::deleteLayers, id));
-  add("Delete Hidden Layers", m && doc->divuz_model->layers().canDeleteHiddenLayers(), [weak] {
-    if (auto c = weak.lock()) c->divuz_layers().deleteHiddenLayers();
+  add("Delete Hidden Layers", m && doc->raster().divuz_model()->layers().canDeleteHiddenLayers(), [weak] {
+    if (auto c = weak.lock()) c->palettes().divuz_layers().deleteHiddenLayers();
   });
   add("Select All Layers", vm->hasNonBackgroundLayer(), [weak] {
-    if (auto c = weak.lock()) c->divuz_layers().selectAllLayers();
+    if (auto c = weak.lock()) c->palettes().divuz_layers().selectAllLayers();
   });
   row_menu_->addSeparator();
   add("Layer Properties\u2026", true, [weak, id] {
-    if (auto c = weak.lock()) c->layer_roads().layerCommands().showLayerProperties(id);
+    if (auto c = weak.lock()) c->roads().layer_roads().layerCommands().showLayerProperties(id);
   });
   add("Replace Image\u2026", vm->isSmartObject(id),
-      on_clicked([](WexoWindowSession& c) { c.layer_roads().layerCommands().replaceContents(); }));
+      on_clicked([](WexoWindowSession& c) { c.roads().layer_roads().layerCommands().replaceContents(); }));
   row_menu_->addSeparator();
   add(several ? "Merge Layers" : "Merge Down", several || vm->canMergeDown(id),
       on_vm(&WexoDivuzLayersVM::mergeSelected, id));
   add("Merge Visible", m && m->visibleLayerCount() > 1, [front] {
-    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().mergeVisible();
+    if (auto c = front.lock(); c && c->raster().divuz_model()) c->roads().layer_roads().layerCommands().mergeVisible();
   });
   add("Flatten Image", !lone_background, [front] {
-    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().flatten();
+    if (auto c = front.lock(); c && c->raster().divuz_model()) c->roads().layer_roads().layerCommands().flatten();
   });
   if (row.kind == 2)
     add("Ungroup Layers", true, on_vm(&WexoDivuzLayersVM::ungroup, id));
@@ -271,30 +275,30 @@ QMenu* WexoDivuzLayersPaletteView::contextMenuForLayer(std::uint64_t id) {
       on_vm(&WexoDivuzLayersVM::toggleClipping, id));
   row_menu_->addSeparator();
   add("Copy Layer Style", has_style, [weak, id] {
-    if (auto c = weak.lock()) c->layer_roads().layerStyleCommands().copyLayerStyleOf(id);
+    if (auto c = weak.lock()) c->roads().layer_roads().layerStyleCommands().copyLayerStyleOf(id);
   });
   add("Paste Layer Style", WexoLayerStyleCommands::hasLayerStyleClipboard(), [weak, id] {
-    if (auto c = weak.lock()) c->layer_roads().layerStyleCommands().pasteLayerStyleOf(id);
+    if (auto c = weak.lock()) c->roads().layer_roads().layerStyleCommands().pasteLayerStyleOf(id);
   });
   add("Clear Layer Style", has_style, [weak, id] {
-    if (auto c = weak.lock()) c->layer_roads().layerStyleCommands().clearLayerStyleOf(id);
+    if (auto c = weak.lock()) c->roads().layer_roads().layerStyleCommands().clearLayerStyleOf(id);
   });
   row_menu_->addSeparator();
   if (row.kind == 1)
     add(row.isBackground ? "Layer From Background" : "Background From Layer", true,
-        on_clicked([](WexoWindowSession& c) { c.layer_roads().layerCommands().toggleBackground(); }));
+        on_clicked([](WexoWindowSession& c) { c.roads().layer_roads().layerCommands().toggleBackground(); }));
   if (!row.isBackground) add("Add Layer Mask (Reveal All)", true, on_vm(&WexoDivuzLayersVM::addMask, id));
   row_menu_->addSeparator();
   add("New Depth Map\u2026", m != nullptr, on_clicked([](WexoWindowSession& c) {
-        c.raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
-                                                                  Qt::AltModifier);
+        c.roads().raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
+                                                                          Qt::AltModifier);
       }));
   row_menu_->addSeparator();
   QMenu* labels = row_menu_->addMenu("Label Color");
   for (const WexoLayerLabelColor& colour : WexoLayerLabelColor::all()) {
     const std::string name = colour.name;
     labels->addAction(QString::fromStdString(name), this, [weak, id, name] {
-      if (auto c = weak.lock()) c->divuz_layers().setLabelColor(name, id);
+      if (auto c = weak.lock()) c->palettes().divuz_layers().setLabelColor(name, id);
     });
   }
   return row_menu_;
@@ -326,10 +330,10 @@ void add_ofx_part(QMenu& menu, const std::shared_ptr<WexoWindowSession>& window)
     QAction* item = sub->addAction(QString::fromStdString(plugin.title));
     item->setData(QString::fromStdString(plugin.identifier));
     item->setToolTip(QString::fromStdString(plugin.tooltip));
-    item->setEnabled(window && window->filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
+    item->setEnabled(window && window->roads().filter_roads().ofxCommands().canRunPlugin(plugin.identifier));
     const std::string identifier = plugin.identifier;
     QObject::connect(item, &QAction::triggered, item, [weak, identifier] {
-      if (auto c = weak.lock()) c->filter_roads().ofxCommands().runPlugin(identifier);
+      if (auto c = weak.lock()) c->roads().filter_roads().ofxCommands().runPlugin(identifier);
     });
   }
 }
@@ -342,10 +346,9 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
   std::weak_ptr<WexoWindowSession> weak = vm ? vm->doc : std::weak_ptr<WexoWindowSession>();
   const std::uint64_t id = active ? active->layerId : 0;
-  QObject::connect(effects_menu_->addAction("Blending Options\u2026"), &QAction::triggered, effects_menu_,
-                   [weak, id] {
-                     if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerCommands().showBlendingOptions(id);
-                   });
+  QObject::connect(effects_menu_->addAction("Blending Options\u2026"), &QAction::triggered, effects_menu_, [weak, id] {
+    if (auto c = weak.lock(); c && id != 0) c->roads().layer_roads().layerCommands().showBlendingOptions(id);
+  });
   effects_menu_->addSeparator();
   using Section = WexoLayerStyleDialogView::Section;
   static const std::pair<const char*, Section> kSections[] = {
@@ -358,7 +361,8 @@ void WexoDivuzLayersPaletteView::fillEffectsMenu() {
   for (const auto& [title, section] : kSections) {
     const Section chosen = section;
     QObject::connect(effects_menu_->addAction(title), &QAction::triggered, effects_menu_, [weak, id, chosen] {
-      if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerStyleCommands().showLayerStyle(id, chosen, true);
+      if (auto c = weak.lock(); c && id != 0)
+        c->roads().layer_roads().layerStyleCommands().showLayerStyle(id, chosen, true);
     });
   }
   effects_menu_->addSeparator();
@@ -369,7 +373,9 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
   adjustment_menu_->clear();
   std::shared_ptr<WexoWindowSession> window = activeDoc();
   std::weak_ptr<WexoWindowSession> weakWindow = window;
-  const int mode = window && window->divuz_model && window->divuz_model->hasDocument() ? window->divuz_model->mode() : -1;
+  const int mode = window && window->raster().divuz_model() && window->raster().divuz_model()->hasDocument()
+                       ? window->raster().divuz_model()->mode()
+                       : -1;
   // The New Adjustment Layer rows, enabled where their road is built.
   static constexpr std::pair<const char*, const char*> kKinds[] = {
       {"adj-levels", "Levels\u2026"},
@@ -391,9 +397,12 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
     action->setEnabled(hsl || wheels ? mode == 3 : WexoAdjustmentLayerCommands::offersKind(kind, mode));
     QObject::connect(action, &QAction::triggered, action, [weakWindow, chosen, hsl, wheels] {
       if (auto c = weakWindow.lock()) {
-        if (hsl) c->new_hsl_curves_layer();
-        else if (wheels) c->show_color_wheels(true);
-        else c->raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
+        if (hsl)
+          c->palettes().new_hsl_curves_layer();
+        else if (wheels)
+          c->palettes().show_color_wheels(true);
+        else
+          c->roads().raster_command_roads().adjustmentLayerCommands().newAdjustmentLayer(chosen);
       }
     });
   }
@@ -403,7 +412,7 @@ void WexoDivuzLayersPaletteView::fillAdjustmentMenu() {
     std::weak_ptr<WexoWindowSession> weak = window;
     raw->setEnabled(window != nullptr);
     QObject::connect(raw, &QAction::triggered, raw, [weak] {
-      if (auto c = weak.lock()) c->camera_raw_filter().run(true);
+      if (auto c = weak.lock()) c->roads().camera_raw_filter().run(true);
     });
   } else {
     raw->setEnabled(false);
@@ -428,9 +437,9 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   WexoDivuzLayersVM* vm = layers();
   const std::optional<WexoDivuzLayersVM::Row> active = vm ? vm->activeRow() : std::nullopt;
   std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
-  const skiabridge::RasterSession* m = doc && doc->divuz_model && doc->divuz_model->hasDocument()
-                                            ? doc->divuz_model.get()
-                                            : nullptr;
+  const skiabridge::RasterSession* m = doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
+                                           ? doc->raster().divuz_model().get()
+                                           : nullptr;
   std::weak_ptr<WexoWindowSession> weak = doc;
   std::weak_ptr<WexoWindowSession> front = activeDoc();
   const std::uint64_t id = active ? active->layerId : 0;
@@ -443,46 +452,48 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   // The model of the window the palette shows, looked up when the row runs.
   auto on_vm = [weak](void (WexoDivuzLayersVM::*command)(std::uint64_t), std::uint64_t layer) {
     return [weak, command, layer] {
-      if (auto c = weak.lock(); c && layer != 0) (c->divuz_layers().*command)(layer);
+      if (auto c = weak.lock(); c && layer != 0) (c->palettes().divuz_layers().*command)(layer);
     };
   };
   add("New Layer\u2026", true, [front] {
-    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().showNewLayerDialog();
+    if (auto c = front.lock(); c && c->raster().divuz_model())
+      c->roads().layer_roads().layerCommands().showNewLayerDialog();
   });
   add("Duplicate Layer", active.has_value(), on_vm(&WexoDivuzLayersVM::duplicateLayer, id));
   add("Duplicate All Layers", vm && !vm->rows().empty(), [weak] {
-    if (auto c = weak.lock()) c->divuz_layers().duplicateAllLayers();
+    if (auto c = weak.lock()) c->palettes().divuz_layers().duplicateAllLayers();
   });
   add(multiple ? "Delete Layers" : "Delete Layer", active.has_value(), on_vm(&WexoDivuzLayersVM::deleteLayers, id));
-  add("Delete Hidden Layers", m && doc->divuz_model->layers().canDeleteHiddenLayers(), [weak] {
-    if (auto c = weak.lock()) c->divuz_layers().deleteHiddenLayers();
+  add("Delete Hidden Layers", m && doc->raster().divuz_model()->layers().canDeleteHiddenLayers(), [weak] {
+    if (auto c = weak.lock()) c->palettes().divuz_layers().deleteHiddenLayers();
   });
   add("Select All Layers", vm && vm->hasNonBackgroundLayer(), [weak] {
-    if (auto c = weak.lock()) c->divuz_layers().selectAllLayers();
+    if (auto c = weak.lock()) c->palettes().divuz_layers().selectAllLayers();
   });
   menu.addSeparator();
   add("Layer Properties\u2026", active.has_value(), [weak, id] {
-    if (auto c = weak.lock(); c && id != 0) c->layer_roads().layerCommands().showLayerProperties(id);
+    if (auto c = weak.lock(); c && id != 0) c->roads().layer_roads().layerCommands().showLayerProperties(id);
   });
   add("Replace Image\u2026", active && vm->isSmartObject(id), [weak, id] {
-    if (auto c = weak.lock(); c && c->divuz_model && c->divuz_model->layers().activeLayerId() == id)
-      c->layer_roads().layerCommands().replaceContents();
+    if (auto c = weak.lock();
+        c && c->raster().divuz_model() && c->raster().divuz_model()->layers().activeLayerId() == id)
+      c->roads().layer_roads().layerCommands().replaceContents();
   });
   menu.addSeparator();
   add(multiple ? "Merge Layers" : "Merge Down",
       active && (vm->selectedRows(id, true).size() >= 2 || vm->canMergeDown(id)),
       on_vm(&WexoDivuzLayersVM::mergeSelected, id));
   add("Merge Visible", true, [front] {
-    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().mergeVisible();
+    if (auto c = front.lock(); c && c->raster().divuz_model()) c->roads().layer_roads().layerCommands().mergeVisible();
   });
   add("Flatten Image", true, [front] {
-    if (auto c = front.lock(); c && c->divuz_model) c->layer_roads().layerCommands().flatten();
+    if (auto c = front.lock(); c && c->raster().divuz_model()) c->roads().layer_roads().layerCommands().flatten();
   });
   menu.addSeparator();
   add("New Depth Map\u2026", m != nullptr, [weak] {
-    if (auto c = weak.lock(); c && c->divuz_model)
-      c->raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
-                                                                 Qt::AltModifier);
+    if (auto c = weak.lock(); c && c->raster().divuz_model())
+      c->roads().raster_command_roads().depthMapCommand().x_ai_depth_map(QGuiApplication::queryKeyboardModifiers() &
+                                                                         Qt::AltModifier);
   });
   menu.addSeparator();
   const std::int64_t current = WexoDivuzLayersListView::rowSizeClass();
@@ -502,8 +513,9 @@ void WexoDivuzLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
 void WexoDivuzLayersPaletteView::rebuild() {
   WexoDivuzLayersVM* vm = layers();
   std::shared_ptr<WexoWindowSession> doc = vm ? vm->boundDoc() : nullptr;
-  if (doc && doc->divuz_model && doc->divuz_model->hasDocument()) {
-    if (!thumbs_ || !thumbs_->serves(doc->divuz_model)) thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->divuz_model);
+  if (doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()) {
+    if (!thumbs_ || !thumbs_->serves(doc->raster().divuz_model()))
+      thumbs_ = std::make_shared<WexoDivuzThumbnailSource>(doc->raster().divuz_model());
     list_->setModel(thumbs_);
   }
   list_->setRowData(vm ? vm->listRowData() : std::vector<WexoDivuzLayersRowData>{});

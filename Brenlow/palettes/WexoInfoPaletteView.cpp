@@ -8,6 +8,9 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowView.h"
 #include "Brenlow/models/palettes/WexoMeasureVM.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/settings/ruler_units.h"
@@ -30,13 +33,13 @@ WexoInfoPaletteModel::Window info_window_of(const std::shared_ptr<WexoWindowSess
   w.rulerOrigin = [weak] {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
     if (!d) return WexoInfoPaletteModel::Window::Point{};
-    const WexoWindowSession::RulerOrigin o = d->ruler_origin();
+    const WexoWindowView::RulerOrigin o = d->view().ruler_origin();
     return WexoInfoPaletteModel::Window::Point{o.x, o.y};
   };
   w.raster = [weak]() -> std::optional<WexoInfoPaletteModel::Window::Raster> {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    if (!d || !d->divuz_model) return std::nullopt;
-    const skiabridge::RasterSession& m = *d->divuz_model;
+    if (!d || !d->raster().divuz_model()) return std::nullopt;
+    const skiabridge::RasterSession& m = *d->raster().divuz_model();
     WexoInfoPaletteModel::Window::Raster r;
     r.hasDocument = m.hasDocument();
     if (!r.hasDocument) return r;
@@ -54,8 +57,9 @@ WexoInfoPaletteModel::Window info_window_of(const std::shared_ptr<WexoWindowSess
   };
   w.sample = [weak](std::int64_t x, std::int64_t y) {
     std::shared_ptr<WexoWindowSession> d = weak.lock();
-    if (!d || !d->divuz_model || !d->divuz_model->hasDocument()) return skiabridge::WexoDivuzSample{};
-    return d->divuz_model->sampling().sampleColorAt(x, y);
+    if (!d || !d->raster().divuz_model() || !d->raster().divuz_model()->hasDocument())
+      return skiabridge::WexoDivuzSample{};
+    return d->raster().divuz_model()->sampling().sampleColorAt(x, y);
   };
   return w;
 }
@@ -128,8 +132,8 @@ void WexoInfoPaletteRoot::bind(const std::shared_ptr<WexoWindowSession>& doc) {
   bound_ = true;
   doc_ = doc;
   if (model_) model_->remove_observer(model_observer_);
-  std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->svg_info_panel_sui_vm : nullptr;
-  std::shared_ptr<WexoMeasureVM> measure = doc ? doc->svg_measure_vm : nullptr;
+  std::shared_ptr<SVGInfoPanelVM> vm = doc ? doc->palettes().svg_info_panel_sui_vm() : nullptr;
+  std::shared_ptr<WexoMeasureVM> measure = doc ? doc->palettes().svg_measure_vm() : nullptr;
   // The spare models live for the process and hold nothing.
   if (!vm) vm = std::shared_ptr<SVGInfoPanelVM>(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
   if (!measure) measure = std::shared_ptr<WexoMeasureVM>(&fallbackMeasureVM(), [](WexoMeasureVM*) {});

@@ -2,12 +2,13 @@
 
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 
 void WexoLayersFacesRoot::adoptLayers(const std::shared_ptr<WexoWindowSession>& doc) {
-  doc->divuz_layers();
-  divuz_ = doc->divuz_layers_model();
+  doc->palettes().divuz_layers();
+  divuz_ = doc->palettes().divuz_layers_model();
 }
 
 void WexoLayersFacesRoot::dropLayers() {

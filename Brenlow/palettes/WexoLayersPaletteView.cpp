@@ -12,6 +12,8 @@
 #include <algorithm>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/dialogs/WexoLayerOptionsDialog.h"
 #include "Brenlow/models/palettes/WexoLayersVM.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
@@ -115,11 +117,11 @@ bool WexoLayersPaletteView::showPreviews() const { return model().showPreviews()
 
 void WexoLayersPaletteView::bind() {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  WexoLayersVM* vm = doc ? doc->svg_layers_vm.get() : &fallbackLayersVM();
+  WexoLayersVM* vm = doc ? doc->palettes().svg_layers_vm().get() : &fallbackLayersVM();
   if (vm != bound_) {
     if (bound_) bound_->remove_observer(vm_observer_);
     bound_ = vm;
-    bound_keep_ = doc ? doc->svg_layers_vm : nullptr;
+    bound_keep_ = doc ? doc->palettes().svg_layers_vm() : nullptr;
     std::weak_ptr<bool> alive = alive_;
     vm_observer_ = bound_->add_observer([this, alive] {
       if (alive.lock()) rebuild_soon_.request();
@@ -269,7 +271,7 @@ void WexoLayersPaletteView::addOptionsMenuRows(QMenu& menu) {
   });
   menu.addSeparator();
   row("Make Clipping Mask", true, [this] {
-    if (std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc())) doc->x_mask_make();
+    if (std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc())) doc->tools().x_mask_make();
   });
   menu.addSeparator();
   row("Locate Object", !vm.selected_ids().empty(), [this] { locateObject(); });

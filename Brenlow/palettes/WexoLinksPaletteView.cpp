@@ -15,6 +15,8 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/doc-manager/WexoLinksVM.h"
 #include "Brenlow/doc-manager/linked_files.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -102,7 +104,7 @@ WexoLinksPaletteView::WexoLinksPaletteView(WexoPaletteManager& manager, QWidget*
     : WexoRasterPaletteHost(
           manager,
           [](WexoWindowSession* doc) -> std::shared_ptr<WexoRasterPaletteVM> {
-            return doc ? std::shared_ptr<WexoRasterPaletteVM>(doc->svg_links_vm) : placeholder();
+            return doc ? std::shared_ptr<WexoRasterPaletteVM>(doc->palettes().svg_links_vm()) : placeholder();
           },
           parent) {
   setObjectName("wexo.links");
@@ -167,7 +169,7 @@ WexoLinksVM* WexoLinksPaletteView::links() const {
 
 QWidget* WexoLinksPaletteView::window_for_panels() const {
   std::shared_ptr<WexoWindowSession> doc = activeDoc();
-  return doc ? doc->current_vc.data() : nullptr;
+  return doc ? doc->document().current_vc().data() : nullptr;
 }
 
 const WexoLinkItem* WexoLinksPaletteView::selected() const { return links()->item(selected_id_); }

@@ -104,7 +104,7 @@ std::optional<WexoNavigatorGeometry> WexoNavigatorArea::geometry() const {
   if (std::optional<WexoNavigatorCamera> camera = doc->navigator_page_rect()) {
     if (std::optional<WexoNavigatorGeometry> g = WexoNavigatorGeometry::make(*camera, size)) return g;
   }
-  const SVGBottomPanelVM& bottom = *doc->svg_bottom_panel_sui_vm;
+  const SVGBottomPanelVM& bottom = *doc->palettes().svg_bottom_panel_sui_vm();
   return WexoNavigatorGeometry::from_panel(bottom.svg_canvas_size(), bottom.svg_zoom(), bottom.svg_workarea_scroll(),
                                            size);
 }
@@ -203,11 +203,9 @@ void WexoNavigatorArea::mouseReleaseEvent(QMouseEvent* event) {
 
 WexoNavigatorPaletteView::WexoNavigatorPaletteView(WexoPaletteManager& manager, std::shared_ptr<WexoDocManager> doc,
                                                    QWidget* parent)
-    : QWidget(parent),
-      manager_(manager),
-      doc_(doc),
-      bottom_(doc->svg_bottom_panel_sui_vm),
-      thumb_([this] { return window_facts(); }) {
+    : QWidget(parent), manager_(manager), doc_(doc), bottom_(doc->palettes().svg_bottom_panel_sui_vm()), thumb_([this] {
+        return window_facts();
+      }) {
   setObjectName("wexo.navigator");
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(10, 10, 10, 10);
@@ -294,25 +292,26 @@ WexoNavigatorThumbnail::Window WexoNavigatorPaletteView::window_facts() const {
   w.undo_depth = bottom_->svg_undo_stack();
   w.has_raster = [weak] {
     std::shared_ptr<WexoDocManager> doc = weak.lock();
-    return doc && doc->divuz_model && doc->divuz_model->hasDocument();
+    return doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument();
   };
   w.raster_composite = [weak](int max_dim) -> std::optional<WexoNavigatorPicture> {
     std::shared_ptr<WexoDocManager> doc = weak.lock();
-    if (!doc || !doc->divuz_model) return std::nullopt;
+    if (!doc || !doc->raster().divuz_model()) return std::nullopt;
     std::int32_t width = 0, height = 0;
-    std::vector<std::uint8_t> rgba = doc->divuz_model->printing().compositeRGBAWithMaxDim(max_dim, &width, &height);
+    std::vector<std::uint8_t> rgba =
+        doc->raster().divuz_model()->printing().compositeRGBAWithMaxDim(max_dim, &width, &height);
     if (width <= 0 || height <= 0 || rgba.size() < static_cast<std::size_t>(width) * height * 4) return std::nullopt;
     return WexoNavigatorPicture{width, height, std::move(rgba)};
   };
   w.svg_text = [weak]() -> std::optional<std::string> {
     std::shared_ptr<WexoDocManager> doc = weak.lock();
-    if (!doc || !doc->skia_engine) return std::nullopt;
-    return doc->skia_engine->js_get_svg_string_a();
+    if (!doc || !doc->vector().skia_engine()) return std::nullopt;
+    return doc->vector().skia_engine()->js_get_svg_string_a();
   };
   // Runs on the render queue: it reaches no document, only the text taken here.
   std::shared_ptr<WexoDocManager> doc = doc_.lock();
-  w.render_svg = [base = doc ? doc->vector_base_dir : std::string()](const std::string& svg, double dpi)
-      -> std::optional<WexoNavigatorPicture> {
+  w.render_svg = [base = doc ? doc->document().vector_base_dir() : std::string()](
+                     const std::string& svg, double dpi) -> std::optional<WexoNavigatorPicture> {
     std::int32_t width = 0, height = 0;
     std::optional<skiabridge::WexoSkiaExport::Bytes> rgba =
         skiabridge::WexoSkiaExport::rgbaForSVG(svgscene::strip_guides_layer(svg), dpi, &width, &height, base);

@@ -62,7 +62,7 @@ void WexoPaletteManager::setActiveDoc(const std::shared_ptr<WexoDocManager>& doc
     text.is_text_editing.set(false);
     text.endEditing();
   }
-  if (doc) doc->bind_panel_models();
+  if (doc) doc->tools().bind_panel_models();
   // The Color Proof menu and the hover preview follow the active window.
   WexoColorProofRoad::publish(doc.get());
   for (const auto& follower : followers_) follower(doc);
@@ -99,19 +99,21 @@ bool WexoPaletteManager::resyncActiveDocument(const std::string&, const WexoDocM
   std::shared_ptr<WexoDocManager> front = frontDocumentManager(excluding);
   if (!front || front == activeDoc()) return false;
   setActiveDoc(front);
-  if (front->xdoc && front->xdoc->windowController()) front->xdoc->windowController()->synchronizeWindowTitleWithDocumentName();
-  front->undo_position().refreshTitles();
+  if (front->document().xdoc() && front->document().xdoc()->windowController())
+    front->document().xdoc()->windowController()->synchronizeWindowTitleWithDocumentName();
+  front->document().undo_position().refreshTitles();
   return true;
 }
 
 void WexoPaletteManager::handKeyboardToDocument() {
   resyncActiveDocument("hand_keyboard_to_document");
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  if (!doc || !doc->current_vc) return;
-  QWidget* window = doc->current_vc->window();
+  if (!doc || !doc->document().current_vc()) return;
+  QWidget* window = doc->document().current_vc()->window();
   WexoAppActivation::activate(window);
   wexo_note_window_activated(window);
-  if (skiabridge::WexoSkiaViewWidget* canvas = doc->main_skia_view; canvas && canvas->window() && !canvas->hasFocus()) {
+  if (skiabridge::WexoSkiaViewWidget* canvas = doc->document().main_skia_view();
+      canvas && canvas->window() && !canvas->hasFocus()) {
     canvas->setFocus(Qt::OtherFocusReason);
   }
 }
@@ -264,38 +266,38 @@ void WexoPaletteManager::popover_closed(QWidget* popup) {
 
 SVGToolVM& WexoPaletteManager::toolVM() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? *doc->svg_tool_sui_vm : fallbackToolVM();
+  return doc ? *doc->palettes().svg_tool_sui_vm() : fallbackToolVM();
 }
 
 SVGInfoPanelVM& WexoPaletteManager::infoPanelVM() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? *doc->svg_info_panel_sui_vm : fallbackInfoPanelVM();
+  return doc ? *doc->palettes().svg_info_panel_sui_vm() : fallbackInfoPanelVM();
 }
 
 WexoLayersVM& WexoPaletteManager::layersVM() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? *doc->svg_layers_vm : fallbackLayersVM();
+  return doc ? *doc->palettes().svg_layers_vm() : fallbackLayersVM();
 }
 
 WexoMeasureVM& WexoPaletteManager::measureVM() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? *doc->svg_measure_vm : fallbackMeasureVM();
+  return doc ? *doc->palettes().svg_measure_vm() : fallbackMeasureVM();
 }
 
 SVGBottomPanelVM* WexoPaletteManager::bottomPanelVM() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? doc->svg_bottom_panel_sui_vm.get() : nullptr;
+  return doc ? doc->palettes().svg_bottom_panel_sui_vm().get() : nullptr;
 }
 
 skiabridge::WexoSkiaViewWidget* WexoPaletteManager::activeCanvas() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  return doc ? doc->main_skia_view.data() : nullptr;
+  return doc ? doc->document().main_skia_view().data() : nullptr;
 }
 
 std::optional<bool> WexoPaletteManager::activeProofState() const {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  if (!doc || !doc->proof_storage) return std::nullopt;
-  return doc->proof_storage->on;
+  if (!doc || !doc->view().proof_storage()) return std::nullopt;
+  return doc->view().proof_storage()->on;
 }
 
 void WexoPaletteManager::showOptionsBarIfAllowed() {

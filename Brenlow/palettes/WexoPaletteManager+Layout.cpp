@@ -393,7 +393,8 @@ void WexoPaletteManager::resetAllPalettes(QWidget* window) {
 
 std::vector<WexoPaletteManager::WexoPaletteRef> WexoPaletteManager::allPalettes() {
   QWidget* document = nullptr;
-  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->current_vc) document = doc->current_vc->window();
+  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->document().current_vc())
+    document = doc->document().current_vc()->window();
   if (!document) document = wexo_main_window();
   QPointer<QWidget> reference(document);
   std::vector<WexoPaletteRef> refs;
@@ -510,7 +511,7 @@ bool WexoPaletteManager::handleTabKey(const QKeyEvent* event, QWidget* event_win
                                                            Qt::MetaModifier);
   if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
   std::shared_ptr<WexoDocManager> doc = activeDoc();
-  QWidget* window = doc && doc->current_vc ? doc->current_vc->window() : nullptr;
+  QWidget* window = doc && doc->document().current_vc() ? doc->document().current_vc()->window() : nullptr;
   if (!window || window != wexo_key_window() || window != event_window) return false;
   if (QWidget* focus = window->focusWidget(); focus && is_text_input(focus)) return false;
   if (sharedTextEditState().is_text_editing()) return false;

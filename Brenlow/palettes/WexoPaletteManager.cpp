@@ -79,12 +79,14 @@ void install_active_document_source() {
   WexoSprayStore::shared().push_size = [manager](std::int64_t width) {
     if (current_manager() != manager) return;
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
-    if (doc) doc->native_engine().js_set_spray_params_a(width);
+    if (doc) doc->vector().native_engine().js_set_spray_params_a(width);
   };
   // The brush service defines brushes from the active window's document.
   WexoDivuzBrushBridge::shared().setActiveModelSource([manager]() -> skiabridge::RasterSession* {
     const std::shared_ptr<WexoDocManager> doc = manager->activeDoc();
-    return doc && doc->divuz_model && doc->divuz_model->hasDocument() ? doc->divuz_model.get() : nullptr;
+    return doc && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument()
+               ? doc->raster().divuz_model().get()
+               : nullptr;
   });
   WexoDivuzBrushesStore::shared().beep = [] { QApplication::beep(); };
   set_active_document_source([manager]() -> std::optional<WexoActiveDocumentFacts> {
@@ -362,10 +364,10 @@ void WexoPaletteManager::on_show(const std::string& name) {
   std::shared_ptr<WexoDocManager> doc = activeDoc();
   if (!doc) return;
   if (name == "Layers") {
-    doc->bind_layers_engine();
+    doc->tools().bind_layers_engine();
   } else if (name == "Navigator") {
-    doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce.set(
-        doc->svg_bottom_panel_sui_vm->svg_navigator_refresh_nonce() + 1);
+    doc->palettes().svg_bottom_panel_sui_vm()->svg_navigator_refresh_nonce.set(
+        doc->palettes().svg_bottom_panel_sui_vm()->svg_navigator_refresh_nonce() + 1);
   }
 }
 
@@ -523,7 +525,8 @@ bool WexoPaletteManager::isAnyFilePanelVisible() {
 
 QWidget* WexoPaletteManager::documentWindow(QWidget* fallback) const {
   QWidget* window = nullptr;
-  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->current_vc) window = doc->current_vc->window();
+  if (std::shared_ptr<WexoDocManager> doc = activeDoc(); doc && doc->document().current_vc())
+    window = doc->document().current_vc()->window();
   if (!window) window = fallback;
   if (!window) window = wexo_main_window();
   if (!window || is_palette(window) || is_file_panel(window)) return nullptr;

@@ -10,6 +10,8 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoPathfinderRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -207,7 +209,7 @@ void WexoPathfinderPaletteView::showEvent(QShowEvent* event) {
 
 void WexoPathfinderPaletteView::observe_active_document() {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  std::shared_ptr<SVGInfoPanelVM> info = doc ? doc->svg_info_panel_sui_vm : nullptr;
+  std::shared_ptr<SVGInfoPanelVM> info = doc ? doc->palettes().svg_info_panel_sui_vm() : nullptr;
   if (info == observed_info_) return;
   if (observed_info_) observed_info_->remove_observer(info_observer_);
   observed_info_ = info;
@@ -229,9 +231,9 @@ void WexoPathfinderPaletteView::refresh() {
   face_.has_document = doc != nullptr;
   if (!doc) {
     face_.counts = {};
-  } else if (std::optional<WexoPathfinderOperandCounts> counts = doc->pathfinder_roads().askOperands()) {
+  } else if (std::optional<WexoPathfinderOperandCounts> counts = doc->roads().pathfinder_roads().askOperands()) {
     face_.counts = *counts;
-    doc->pathfinder_roads().storeOperands(*counts);
+    doc->roads().pathfinder_roads().storeOperands(*counts);
   } else {
     // No engine: the window's own counts stay as they are.
     face_.counts = {};
@@ -271,9 +273,9 @@ void WexoPathfinderPaletteView::run(const WexoPathfinderOp& op) {
     refresh();
   };
   if (op.extended) {
-    doc->pathfinder_roads().run_pathfinder_ex(op.op, done);
+    doc->roads().pathfinder_roads().run_pathfinder_ex(op.op, done);
   } else {
-    doc->pathfinder_roads().run_pathfinder(op.op, done);
+    doc->roads().pathfinder_roads().run_pathfinder(op.op, done);
   }
 }
 

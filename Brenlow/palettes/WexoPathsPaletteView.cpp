@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/doc-manager/WexoPathsVM.h"
 #include "Brenlow/palettes/palette_strip.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
@@ -235,7 +236,7 @@ void WexoPathsPaletteView::rebuild() {
   WexoPathsVM& vm = WexoPathsVM::shared();
   if (editing_name(list_)) return;
   std::shared_ptr<WexoWindowSession> doc = vm.boundDoc();
-  const skiabridge::RasterSession* m = doc && doc->divuz_model ? doc->divuz_model.get() : nullptr;
+  const skiabridge::RasterSession* m = doc && doc->raster().divuz_model() ? doc->raster().divuz_model().get() : nullptr;
   filling_ = true;
   list_->clear();
   for (const WexoPathsVM::Row& row : vm.rows()) {

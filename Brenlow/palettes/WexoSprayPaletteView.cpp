@@ -19,6 +19,9 @@
 #include <functional>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/doc-manager/WexoPlaceRoads.h"
 #include "Brenlow/models/tool-options/WexoSprayScatter.h"
 #include "Brenlow/models/tool-options/WexoSprayStore.h"
@@ -233,13 +236,13 @@ void WexoSprayPaletteView::build() {
   road("Place Vector Artwork… (Ctrl+K)",
        "File ▸ Place Image… — choose an .ai, .svg, .pdf or .eps and it lands as a vector smart-object layer you can "
        "scale and replace.",
-       [](WexoWindowSession& doc) { doc.place_roads().runRasterPlacePanel(); });
+       [](WexoWindowSession& doc) { doc.roads().place_roads().runRasterPlacePanel(); });
   road("Draw Paths with the Pen (P)",
        "Draw vector paths straight into this pixel document. They appear in Window ▸ Paths; a shape tool turns one "
        "into a Shape layer.",
        [](WexoWindowSession& doc) {
-         doc.is_direct_select = false;
-         doc.activate_tool(wexo_tool::tool_path);
+         doc.tools().set_direct_select(false);
+         doc.tools().activate_tool(wexo_tool::tool_path);
        });
   note->addWidget(roads);
   column->addWidget(note_);
@@ -475,7 +478,7 @@ void WexoSprayPaletteView::showEvent(QShowEvent* event) {
 
 void WexoSprayPaletteView::follow_front_window() {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  std::shared_ptr<SVGToolVM> tool_vm = doc ? doc->svg_tool_sui_vm : nullptr;
+  std::shared_ptr<SVGToolVM> tool_vm = doc ? doc->palettes().svg_tool_sui_vm() : nullptr;
   if (tool_vm != tool_vm_) {
     if (tool_vm_) tool_vm_->remove_observer(tool_observer_);
     tool_vm_ = tool_vm;

@@ -2,6 +2,8 @@
 
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
@@ -38,9 +40,9 @@ void WexoStrokePaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& 
     return;
   }
   adoptLayers(doc);
-  WexoLayerStyleCommands& band = doc->layer_roads().layerStyleCommands();
-  vector_ = new WexoStrokeSettingsView(doc->svg_info_panel_sui_vm, std::nullopt, std::nullopt, this);
-  raster_ = new WexoStrokeSettingsView(doc->svg_info_panel_sui_vm, band.weak_from_this(),
+  WexoLayerStyleCommands& band = doc->roads().layer_roads().layerStyleCommands();
+  vector_ = new WexoStrokeSettingsView(doc->palettes().svg_info_panel_sui_vm(), std::nullopt, std::nullopt, this);
+  raster_ = new WexoStrokeSettingsView(doc->palettes().svg_info_panel_sui_vm(), band.weak_from_this(),
                                        divuz_->isDivuz() ? band.strokeEffectState() : std::nullopt, this);
   addWidget(vector_);
   addWidget(raster_);
@@ -59,7 +61,7 @@ void WexoStrokePaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSession>& 
 void WexoStrokePaletteRoot::read_band() {
   std::shared_ptr<WexoWindowSession> doc = shownDoc();
   if (!doc || !raster_ || !divuz_ || !divuz_->isDivuz()) return;
-  raster_->face().setDivuzFx(doc->layer_roads().layerStyleCommands().strokeEffectState());
+  raster_->face().setDivuzFx(doc->roads().layer_roads().layerStyleCommands().strokeEffectState());
 }
 
 QWidget* WexoStrokePaletteRoot::chosenFace() const {

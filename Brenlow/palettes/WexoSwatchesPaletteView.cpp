@@ -13,6 +13,8 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/models/window-controller/WexoSwatchesPaletteModel.h"
 #include "Brenlow/models/window-controller/WexoSwatchesSecondList.h"
@@ -182,8 +184,8 @@ void WexoSwatchesPaletteView::unbind() {
 
 void WexoSwatchesPaletteView::bind() {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  WexoSwatchesVM* vm = doc ? doc->svg_swatches_vm.get() : &WexoSwatchesVM::fallback();
-  SVGInfoPanelVM* info = doc ? doc->svg_info_panel_sui_vm.get() : &fallbackInfoPanelVM();
+  WexoSwatchesVM* vm = doc ? doc->palettes().svg_swatches_vm().get() : &WexoSwatchesVM::fallback();
+  SVGInfoPanelVM* info = doc ? doc->palettes().svg_info_panel_sui_vm().get() : &fallbackInfoPanelVM();
   if (vm != vm_ || info != info_) {
     unbind();
     // The palette model leaves its swatches model before that can go.
@@ -206,7 +208,7 @@ void WexoSwatchesPaletteView::bind() {
     info_observer_ = info_->add_observer([this, alive] {
       if (alive.lock()) paint_soon_.request();
     });
-    if (doc && !vm_->js() && doc->skia_engine) vm_->setJs(doc->skia_engine);
+    if (doc && !vm_->js() && doc->vector().skia_engine()) vm_->setJs(doc->vector().skia_engine());
     vm_->load(false);
     unused_seen_ = vm_->unused_request() ? vm_->unused_request()->token : 0;
     palette_->syncSelectionWithPaint(paintHex());

@@ -2,6 +2,7 @@
 
 #include "Brenlow/doc-manager/WexoDivuzLayersVM.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/palettes/palette_fallback_models.h"
 #include "Brenlow/palettes/WexoDivuzTransparencyView.h"
@@ -33,7 +34,7 @@ void WexoTransparencyPaletteRoot::makeFaces(const std::shared_ptr<WexoWindowSess
     return;
   }
   adoptLayers(doc);
-  vector_ = new WexoTransparencyView(doc->svg_info_panel_sui_vm, this);
+  vector_ = new WexoTransparencyView(doc->palettes().svg_info_panel_sui_vm(), this);
   raster_ = new WexoDivuzTransparencyView(divuz_, this);
   addWidget(vector_);
   addWidget(raster_);

@@ -11,6 +11,9 @@
 #include "Brenlow/dialogs/WexoErrorWindow.h"
 #include "Brenlow/dialogs/WexoFloatingDialog.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoFilterRoads.h"
 #include "Brenlow/doc-manager/WexoMCPToolRoads.h"
@@ -32,7 +35,7 @@ WexoWindowSession* manager_of(const WexoActionsWindow& window) { return static_c
 
 bool has_raster_document(const WexoActionsWindow& window) {
   WexoWindowSession* doc = manager_of(window);
-  return doc != nullptr && doc->divuz_model && doc->divuz_model->hasDocument();
+  return doc != nullptr && doc->raster().divuz_model() && doc->raster().divuz_model()->hasDocument();
 }
 
 // Application-modal; the first button is the default.
@@ -106,20 +109,20 @@ void installActionsHost() {
   player.runActionStep = [](const WexoActionsWindow& window, const std::string& tool, const nlohmann::json& args,
                             std::function<void(const nlohmann::json&)> reply) {
     std::shared_ptr<WexoWindowSession> doc = std::static_pointer_cast<WexoWindowSession>(window);
-    doc->mcp_tool_roads().bq_dispatch_async(tool, args, std::move(reply));
+    doc->roads().mcp_tool_roads().bq_dispatch_async(tool, args, std::move(reply));
   };
   player.dispatch = [](const WexoActionsWindow& window, const std::string& tool, const nlohmann::json& args) {
-    return manager_of(window)->mcp_tool_roads().dispatch(tool, args);
+    return manager_of(window)->roads().mcp_tool_roads().dispatch(tool, args);
   };
   player.openStepDialog = [](const WexoActionsWindow& window, const WexoActionsStepInfo& step,
                              const std::shared_ptr<WexoActionsOnce>& once) {
     WexoWindowSession* doc = manager_of(window);
     // One auxiliary dialog per window: the step's replaces any open one.
-    if (doc->aux_dialog && !doc->aux_dialog->didClose()) doc->close_aux_dialog();
+    if (doc->dialogs().aux_dialog() && !doc->dialogs().aux_dialog()->didClose()) doc->dialogs().close_aux_dialog();
     WexoActionStepDialogTargets targets;
-    targets.adjust = &doc->raster_command_roads().adjustCommands();
-    targets.filters = &doc->filter_roads().filterRun();
-    targets.gallery = &doc->filter_roads().filterGallery();
+    targets.adjust = &doc->roads().raster_command_roads().adjustCommands();
+    targets.filters = &doc->roads().filter_roads().filterRun();
+    targets.gallery = &doc->roads().filter_roads().filterGallery();
     return openActionStepDialog(step, targets, once);
   };
   player.stopAlert = [](const std::string& message, bool allowContinue) {

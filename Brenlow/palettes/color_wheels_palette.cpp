@@ -12,6 +12,7 @@
 
 #include "Brenlow/dialogs/adjust/WexoWhiteBalanceDialogWidget.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 #include "Brenlow/models/palettes/WexoColorWheelsVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/color_wheels_face.h"
@@ -26,7 +27,7 @@ namespace {
 
 std::shared_ptr<skiabridge::RasterSession> raster_of(WexoPaletteManager& manager) {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
-  return doc ? doc->divuz_model : nullptr;
+  return doc ? doc->raster().divuz_model() : nullptr;
 }
 
 QWidget* wheel_column(WexoColorWheelsVM& vm, int index, WexoColorWheelFace** face, QWidget* parent) {

@@ -13,6 +13,7 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 #include "Brenlow/models/window-controller/WexoSelectionQueries.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/doc-manager/WexoDocTabGroup.h"
@@ -28,8 +29,8 @@ namespace brenlow {
 namespace {
 
 std::shared_ptr<WexoEditorEngine> engine_of(const std::shared_ptr<WexoWindowSession>& manager) {
-  if (!manager || !manager->current_skia_engine || !manager->skia_engine) return nullptr;
-  return manager->skia_engine;
+  if (!manager || !manager->vector().current_skia_engine() || !manager->vector().skia_engine()) return nullptr;
+  return manager->vector().skia_engine();
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "Brenlow/doc-manager/ViewController.h"
 #include "Brenlow/doc-manager/WexoDocumentTabBarController.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/views/WexoDocumentTabBarView.h"
@@ -24,8 +25,8 @@ bool is_palette(const QWidget* window) { return dynamic_cast<const WexoPalettePa
 bool is_file_panel(const QWidget* window) { return qobject_cast<const QFileDialog*>(window) != nullptr; }
 
 QWidget* window_of(const std::shared_ptr<WexoWindowSession>& doc) {
-  if (!doc || !doc->current_vc) return nullptr;
-  QWidget* window = doc->current_vc->window();
+  if (!doc || !doc->document().current_vc()) return nullptr;
+  QWidget* window = doc->document().current_vc()->window();
   return window && window->isVisible() ? window : nullptr;
 }
 

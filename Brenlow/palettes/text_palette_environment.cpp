@@ -5,6 +5,8 @@
 
 #include "Brenlow/doc-manager/WexoTypeTextRoad.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -18,7 +20,7 @@ namespace {
 
 std::shared_ptr<WexoSkiaEngine> active_engine(const WexoPaletteManager& manager) {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
-  return doc ? doc->skia_engine : nullptr;
+  return doc ? doc->vector().skia_engine() : nullptr;
 }
 
 }  // namespace
@@ -38,7 +40,8 @@ WexoTextPaletteEnvironment textPaletteEnvironment(WexoPaletteManager& manager) {
   WexoTextPaletteEnvironment env;
   WexoPaletteManager* m = &manager;
   env.panel = [m]() -> std::shared_ptr<SVGInfoPanelVM> {
-    if (std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc())) return doc->svg_info_panel_sui_vm;
+    if (std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc()))
+      return doc->palettes().svg_info_panel_sui_vm();
     // The placeholder lives as long as the manager: held without ownership.
     return std::shared_ptr<SVGInfoPanelVM>(std::shared_ptr<void>(), &m->infoPanelVM());
   };
@@ -53,7 +56,7 @@ WexoTextPaletteEnvironment textPaletteEnvironment(WexoPaletteManager& manager) {
   env.selectionHasText = [m]() -> std::optional<bool> {
     std::shared_ptr<WexoWindowSession> doc = window_session(m->activeDoc());
     if (!doc) return std::nullopt;
-    return doc->skia_engine && doc->skia_engine->selectionIsText();
+    return doc->vector().skia_engine() && doc->vector().skia_engine()->selectionIsText();
   };
   env.handKeyboardToDocument = [m] { m->handKeyboardToDocument(); };
   return env;

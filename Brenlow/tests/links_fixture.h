@@ -27,6 +27,8 @@
 #include "platform/user_defaults.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 
 namespace brenlow {
 
@@ -112,8 +114,8 @@ class LinksModel : public PaletteFixture {
     delegate_.reset();
   }
 
-  WexoLinksVM& links() { return *document_->doc_gui->svg_links_vm; }
-  skiabridge::WexoSkiaModel& master() { return *document_->doc_gui->skia_model; }
+  WexoLinksVM& links() { return *document_->doc_gui->palettes().svg_links_vm(); }
+  skiabridge::WexoSkiaModel& master() { return *document_->doc_gui->vector().skia_model(); }
   const svgscene::Node* element(const std::string& id) {
     return svgscene::find_element_by_id(master().masterScene()->root, id);
   }

@@ -172,15 +172,15 @@ class MenuRowsRun : public ::testing::Test {
   Document* open_document(int mode, bool layered) {
     auto* document = new Document();
     std::string error;
-    skiabridge::RasterSession& model = document->doc_gui->ensure_divuz_model();
+    skiabridge::RasterSession& model = document->doc_gui->raster().ensure_divuz_model();
     EXPECT_TRUE(model.files().newDocumentWithWidth(24, 16, 72, mode, layered ? 2 : 0, 0, &error)) << error;
     document->makeWindowControllers();
     document->showWindows();
     WexoDocManager& controller = *document->doc_gui;
     run_events_until(
         [&] {
-          return controller.editor_data_loaded && controller.main_skia_view &&
-                 controller.main_skia_view->canvas().isDivuzDocument();
+          return controller.document().boot().editor_data_loaded && controller.document().main_skia_view() &&
+                 controller.document().main_skia_view()->canvas().isDivuzDocument();
         },
         5000ms);
     if (layered) EXPECT_TRUE(model.selection().selectAll(&error)) << error;
@@ -203,7 +203,7 @@ class MenuRowsRun : public ::testing::Test {
 
   // Closes the dialog a row left open, after pressing its OK button.
   static void confirm_dialog(WexoDocManager& controller) {
-    std::shared_ptr<WexoFloatingDialog> dialog = controller.aux_dialog;
+    std::shared_ptr<WexoFloatingDialog> dialog = controller.dialogs().aux_dialog();
     if (!dialog || dialog->didClose() || !dialog->window()) return;
     for (QPushButton* button : dialog->window()->findChildren<QPushButton*>()) {
       if (button->text().remove('&') == "OK" && button->isVisible() && button->isEnabled()) {
@@ -212,14 +212,15 @@ class MenuRowsRun : public ::testing::Test {
       }
     }
     settle();
-    if (controller.aux_dialog && !controller.aux_dialog->didClose()) controller.close_aux_dialog();
+    if (controller.dialogs().aux_dialog() && !controller.dialogs().aux_dialog()->didClose())
+      controller.dialogs().close_aux_dialog();
   }
 
   // Puts the document back as it was opened: every step undone, Quick Mask off.
   static void restore(WexoDocManager& controller, std::int64_t opened_at) {
-    skiabridge::RasterSession& model = *controller.divuz_model;
+    skiabridge::RasterSession& model = *controller.raster().divuz_model();
     if (model.quickMaskActive()) model.channelsAndMasks().toggleQuickMask(nullptr);
-    for (int guard = 0; model.undoCursor() > opened_at && guard < 64; ++guard) controller.divuz_undo();
+    for (int guard = 0; model.undoCursor() > opened_at && guard < 64; ++guard) controller.raster().divuz_undo();
     settle();
   }
 
@@ -255,7 +256,7 @@ TEST_P(MenuRowsWalk, every_enabled_row_runs_without_an_error) {
   QPointer<WexoDocWindowController> window(document->windowController());
   ASSERT_TRUE(window);
   WexoDocManager& controller = *document->doc_gui;
-  const std::int64_t opened_at = controller.divuz_model->undoCursor();
+  const std::int64_t opened_at = controller.raster().divuz_model()->undoCursor();
   for (const Leaf& leaf : enabled_leaves(window)) {
     if (ends_the_session(leaf.path) || !leaf.action) continue;
     // The row is asked again against the document as it is now.

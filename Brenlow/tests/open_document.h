@@ -48,7 +48,8 @@ inline void answer_save_panels(std::vector<WexoSavePanelRequest>& requests, std:
 // A vector window's swatch load ends with a quiet write of the document's
 // links: tests that compare the saved text wait for it first.
 inline bool swatches_settled(const WexoDocManager& window) {
-  return window.has_raster_document() || !window.svg_swatches_vm || window.svg_swatches_vm->load_completed();
+  return window.has_raster_document() || !window.palettes().svg_swatches_vm() ||
+         window.palettes().svg_swatches_vm()->load_completed();
 }
 
 // Waits until the opened window has booted and read its swatches; null when
@@ -58,7 +59,7 @@ inline Document* open_booted_document(WexoNewDocumentController& controller, con
   Document* opened = nullptr;
   controller.openDocumentWithContentsOfURL(path, true, [&](Document* d, bool, const std::string&) { opened = d; });
   if (opened) {
-    run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 5000ms);
+    run_events_until([&] { return opened->doc_gui->document().boot().editor_data_loaded; }, 5000ms);
     opened->end_boot_window();
     run_events_until([&] { return swatches_settled(*opened->doc_gui); }, 3000ms);
     run_events_for(20ms);

@@ -84,12 +84,12 @@ class VectorMenuRowsFixture : public ::testing::Test {
   // does, and waits for the window's menu flags to follow.
   static void select(Document* document, std::size_t count, std::size_t first = 0) {
     using namespace std::chrono_literals;
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     std::vector<std::string> chosen;
     for (std::size_t i = first; i < nids.size() && chosen.size() < count; ++i) chosen.push_back(nids[i]);
     master.masterScene()->selection = master.masterNodeIdsForNids(chosen);
-    document->doc_gui->native_engine().selectedPanel(chosen);
+    document->doc_gui->vector().native_engine().selectedPanel(chosen);
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
@@ -97,10 +97,10 @@ class VectorMenuRowsFixture : public ::testing::Test {
   // the window's menu flags to follow.
   static void select_ids(Document* document, const std::vector<std::string>& ids) {
     using namespace std::chrono_literals;
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     const std::vector<std::string> nids = master.visibility().nidsForElementIds(ids);
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
+    document->doc_gui->vector().native_engine().selectedPanel(nids);
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 

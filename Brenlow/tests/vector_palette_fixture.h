@@ -42,7 +42,7 @@ class VectorPaletteFixture : public PaletteFixture {
   }
 
   WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaModel& master() { return *controller().skia_model; }
+  skiabridge::WexoSkiaModel& master() { return *controller().vector().skia_model(); }
   // The master's selection only, with no record published.
   void select_without_record(const std::vector<std::string>& ids) {
     const std::vector<std::string> nids = master().visibility().nidsForElementIds(ids);
@@ -51,7 +51,7 @@ class VectorPaletteFixture : public PaletteFixture {
   // Selects and publishes the record, as a click on the canvas does.
   void select(const std::vector<std::string>& ids) {
     select_without_record(ids);
-    controller().svg_info_panel_sui_vm->set_svg_panel(described());
+    controller().palettes().svg_info_panel_sui_vm()->set_svg_panel(described());
     settle();
   }
   SVGSelectedPanel described() {

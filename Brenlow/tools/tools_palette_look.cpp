@@ -49,12 +49,12 @@ int main(int argc, char** argv) {
   auto manager = std::make_unique<brenlow::WexoPaletteManager>(defaults);
   auto controller = std::make_shared<brenlow::WexoDocManager>();
   std::string error;
-  if (!controller->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 1, 0xFFFFFF, &error)) {
+  if (!controller->raster().ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 1, 0xFFFFFF, &error)) {
     std::fprintf(stderr, "tools_palette_look: %s\n", error.c_str());
     return 1;
   }
   manager->setActiveDoc(controller);
-  controller->select_tool(brenlow::wexo_tool::tool_paintbrush);
+  controller->tools().select_tool(brenlow::wexo_tool::tool_paintbrush);
 
   auto show_column = [&](const QPalette& colours, const char* title, int x) {
     auto* window = new QWidget();
@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   }
   brenlow::settle_look(200);
 
-  controller->svg_tool_sui_vm->svg_is_divuz.set(false);
+  controller->palettes().svg_tool_sui_vm()->svg_is_divuz.set(false);
   brenlow::settle_look(400);
   shoot(folder, "tools-palette-vector.png");
 

@@ -20,6 +20,9 @@
 #include <cmath>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/brushes/WexoBrushesStore.h"
 #include "Brenlow/models/engine/WexoSkiaBrushCommands.h"
@@ -421,12 +424,12 @@ void WexoBrushesPaletteFace::removeBrushFromSelection() {
 std::optional<WexoBrushesDocument> WexoBrushesPaletteView::brushesDocument(const std::shared_ptr<WexoWindowSession>& doc) {
   if (!doc) return std::nullopt;
   WexoBrushesDocument out;
-  if (doc->skia_engine) out.engine = std::make_shared<WexoSkiaBrushCommands>(doc->skia_engine);
-  out.has_vector_selection = doc->vector_selection_count() > 0;
+  if (doc->vector().skia_engine()) out.engine = std::make_shared<WexoSkiaBrushCommands>(doc->vector().skia_engine());
+  out.has_vector_selection = doc->tools().vector_selection_count() > 0;
   out.is_raster = doc->has_raster_document();
   std::weak_ptr<WexoWindowSession> weak = doc;
   out.define_raster_brush = [weak] {
-    if (auto d = weak.lock()) d->raster_command_roads().defineBrushCommand().defineBrush();
+    if (auto d = weak.lock()) d->roads().raster_command_roads().defineBrushCommand().defineBrush();
   };
   return out;
 }

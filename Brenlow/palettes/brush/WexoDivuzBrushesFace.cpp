@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/brushes/WexoDivuzBrushesStore.h"
 #include "Brenlow/models/brushes/brush_palette_faces.h"
@@ -296,7 +297,7 @@ void WexoDivuzBrushesFace::contextMenuEvent(QContextMenuEvent* event) {
   menu.addAction(tr("New Brush…"), [this] { store().newBrushFromSliders(); });
   menu.addAction(tr("Define Brush from Selection"), [this] {
     if (std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc()))
-      if (doc->has_raster_document()) doc->raster_command_roads().defineBrushCommand().defineBrush();
+      if (doc->has_raster_document()) doc->roads().raster_command_roads().defineBrushCommand().defineBrush();
   });
   const std::optional<WexoDivuzBrush> selected = store().selectedBrush();
   const bool deletable = selected && !selected->has_shape();

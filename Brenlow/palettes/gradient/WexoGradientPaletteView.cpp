@@ -21,6 +21,8 @@
 #include <cmath>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/controls/paint_hex.h"
 #include "Brenlow/models/gradients/WexoGradientLibraryFiles.h"
@@ -121,7 +123,7 @@ WexoGradientPaletteView::WexoGradientPaletteView(WexoPaletteManager& manager, We
       manager_(manager),
       vm_(vm),
       window_(window),
-      info_(window ? window->svg_info_panel_sui_vm : nullptr),
+      info_(window ? window->palettes().svg_info_panel_sui_vm() : nullptr),
       link_(window),
       sync_(vm, link_, steadySeconds),
       refresh_([this] { refresh(); }) {
@@ -497,7 +499,7 @@ void WexoGradientPaletteView::editStopColor(const std::string& id) {
     self->sync_.stopPickerDone(ok, &WexoToolOptionsModel::shared());
     self->refresh_.request();
   };
-  window->color_picker().present(std::move(request));
+  window->tools().color_picker().present(std::move(request));
 }
 
 void WexoGradientPaletteView::editMeshCorner(int row, int col) {
@@ -530,7 +532,7 @@ void WexoGradientPaletteView::editMeshCorner(int row, int col) {
       self->vm_.setMeshColor(row, col, old);
     }
   };
-  window->color_picker().present(std::move(request));
+  window->tools().color_picker().present(std::move(request));
 }
 
 void WexoGradientPaletteView::reapplyMeshIfPresent() {
@@ -688,8 +690,8 @@ void WexoGradientPaletteView::importGradients() {
     const std::filesystem::path file = panel->selectedFiles().front().toStdString();
     WexoPresetRGB fg{0, 0, 0}, bg{255, 255, 255};
     if (auto window = self->window_.lock()) {
-      const WexoRgb f = rgbFromHex(window->svg_info_panel_sui_vm->fillHex());
-      const std::string strokeHex = window->svg_info_panel_sui_vm->strokeHex();
+      const WexoRgb f = rgbFromHex(window->palettes().svg_info_panel_sui_vm()->fillHex());
+      const std::string strokeHex = window->palettes().svg_info_panel_sui_vm()->strokeHex();
       const WexoRgb b = strokeHex.empty() ? WexoRgb{1, 1, 1} : rgbFromHex(strokeHex);
       fg = WexoPresetRGB::fromUnit(f.r, f.g, f.b);
       bg = WexoPresetRGB::fromUnit(b.r, b.g, b.b);

@@ -18,6 +18,7 @@
 
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/hatches/WexoHatchNumField.h"
 #include "Brenlow/models/hatches/WexoHatchPresets.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -267,7 +268,7 @@ void WexoHatchPaletteView::pickColour(bool background) {
     }
     refreshLater();
   };
-  doc->color_picker().present(std::move(request));
+  doc->tools().color_picker().present(std::move(request));
 }
 
 // ---- the hatch fill controls ----

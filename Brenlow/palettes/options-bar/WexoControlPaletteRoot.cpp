@@ -3,6 +3,7 @@
 #include <QStackedLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/tool-options/WexoToolOptionsModel.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -34,7 +35,8 @@ WexoControlPaletteRoot::WexoControlPaletteRoot(WexoPaletteManager& manager, QWid
 WexoControlPaletteRoot::~WexoControlPaletteRoot() {
   *alive_ = false;
   if (WexoPaletteManager::existing() == &manager_) manager_.remove_observer(manager_observer_);
-  if (std::shared_ptr<WexoWindowSession> doc = watched_doc_.lock()) doc->svg_tool_sui_vm->remove_observer(tool_observer_);
+  if (std::shared_ptr<WexoWindowSession> doc = watched_doc_.lock())
+    doc->palettes().svg_tool_sui_vm()->remove_observer(tool_observer_);
 }
 
 bool WexoControlPaletteRoot::showsOptionsBar() const { return stack_->currentWidget() == bar_; }
@@ -43,12 +45,13 @@ void WexoControlPaletteRoot::update_soon() { update_soon_.request(); }
 
 void WexoControlPaletteRoot::watch_tool_model(const std::shared_ptr<WexoWindowSession>& doc) {
   if (watched_doc_.lock() == doc) return;
-  if (std::shared_ptr<WexoWindowSession> old = watched_doc_.lock()) old->svg_tool_sui_vm->remove_observer(tool_observer_);
+  if (std::shared_ptr<WexoWindowSession> old = watched_doc_.lock())
+    old->palettes().svg_tool_sui_vm()->remove_observer(tool_observer_);
   watched_doc_ = doc;
   tool_observer_ = 0;
   if (!doc) return;
   std::weak_ptr<bool> alive = alive_;
-  tool_observer_ = doc->svg_tool_sui_vm->add_observer([this, alive] {
+  tool_observer_ = doc->palettes().svg_tool_sui_vm()->add_observer([this, alive] {
     if (alive.lock()) update_soon();
   });
 }
@@ -57,9 +60,9 @@ void WexoControlPaletteRoot::update_face() {
   update_soon_.cancel();
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
   watch_tool_model(doc);
-  const bool raster = doc && doc->svg_tool_sui_vm->svg_is_divuz();
+  const bool raster = doc && doc->palettes().svg_tool_sui_vm()->svg_is_divuz();
   if (raster) {
-    bar_->setTool(doc->svg_tool_sui_vm->svg_current_tool());
+    bar_->setTool(doc->palettes().svg_tool_sui_vm()->svg_current_tool());
   } else {
     // Each window gets a strip state of its own, from the defaults.
     vector_face_->bind(doc);

@@ -19,6 +19,9 @@
 #include "Brenlow/controls/WexoNumberBoxWidget.h"
 #include "Brenlow/controls/control_size.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/doc-manager/WexoTypeTextRoad.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/controls/WexoOptionsTypeRow.h"
@@ -175,8 +178,9 @@ WexoOptionsTypeRowView::~WexoOptionsTypeRowView() {
 std::vector<std::string> WexoOptionsTypeRowView::collection() const {
   std::vector<std::string> names;
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  if (!doc || !doc->svg_info_panel_sui_vm) return names;
-  for (const SVGFont& font : doc->svg_info_panel_sui_vm->svg_font_collection().fonts) names.push_back(font.font_name);
+  if (!doc || !doc->palettes().svg_info_panel_sui_vm()) return names;
+  for (const SVGFont& font : doc->palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts)
+    names.push_back(font.font_name);
   return names;
 }
 
@@ -298,7 +302,8 @@ void WexoOptionsTypeRowView::build() {
   apply_control_size(character_, WexoControlSize::small);
   QObject::connect(character_, &QPushButton::clicked, this, [this] {
     std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-    manager_.showPalette("Character", doc && doc->current_vc ? doc->current_vc->window() : nullptr);
+    manager_.showPalette("Character",
+                         doc && doc->document().current_vc() ? doc->document().current_vc()->window() : nullptr);
   });
   row->addWidget(character_, 0, Qt::AlignVCenter);
   show_state();
@@ -384,7 +389,7 @@ void WexoOptionsTypeRowView::pick_color() {
   request.done = [this, alive, last](bool ok) {
     if (ok && !last->empty() && alive.lock()) applyColor(*last);
   };
-  doc->color_picker().present(std::move(request));
+  doc->tools().color_picker().present(std::move(request));
 }
 
 }  // namespace brenlow

@@ -19,6 +19,10 @@
 
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoLayerRoads.h"
@@ -290,7 +294,7 @@ void WexoPatternPaletteView::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   skiabridge::VectorTransform::setTransformPatternTiles(transformPatternTiles());
   if (std::shared_ptr<WexoWindowSession> doc = doc_.lock(); doc && !raster_)
-    vm_.seedFromFill(doc->svg_info_panel_sui_vm->fillHex());
+    vm_.seedFromFill(doc->palettes().svg_info_panel_sui_vm()->fillHex());
 }
 
 void WexoPatternPaletteView::refresh() {
@@ -340,19 +344,19 @@ void WexoPatternPaletteView::applyImagePattern(bool force) {
   if (doc->has_raster_document()) {
     if (!force) return;
     const double w = vm_.imageTileWidth(), h = vm_.imageTileHeight();
-    doc->raster_command_roads().fillCommands().fillWithPatternTile(
+    doc->roads().raster_command_roads().fillCommands().fillWithPatternTile(
         [model = &vm_, alive = std::weak_ptr<bool>(alive_)](std::int64_t width,
-                                                           std::int64_t height) -> std::optional<std::string> {
+                                                            std::int64_t height) -> std::optional<std::string> {
           if (!alive.lock()) return std::nullopt;
           return model->imageTileRGBA(width, height);
         },
         tr("Image Pattern").toStdString(), w, h);
     return;
   }
-  if (!doc->skia_engine) return;
+  if (!doc->vector().skia_engine()) return;
   const std::optional<nlohmann::json> request = vm_.imageRequest(target_);
   if (!request) return;
-  platform::main_queue_post([engine = std::weak_ptr<WexoSkiaEngine>(doc->skia_engine), request = *request] {
+  platform::main_queue_post([engine = std::weak_ptr<WexoSkiaEngine>(doc->vector().skia_engine()), request = *request] {
     if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
   });
 }
@@ -371,7 +375,7 @@ void WexoPatternPaletteView::applyPattern(bool force) {
       QApplication::beep();
       return;
     }
-    doc->raster_command_roads().fillCommands().fillWithPatternTile(
+    doc->roads().raster_command_roads().fillCommands().fillWithPatternTile(
         [look](std::int64_t w, std::int64_t h) -> std::optional<std::string> {
           if (w != h) return std::nullopt;
           const QImage tile = WexoPatternSwatch::renderTile(look, int(w)).convertToFormat(QImage::Format_RGBA8888);
@@ -381,11 +385,11 @@ void WexoPatternPaletteView::applyPattern(bool force) {
         vm_.tileName(), s, s);
     return;
   }
-  if (!doc->skia_engine) return;
-  platform::main_queue_post([engine = std::weak_ptr<WexoSkiaEngine>(doc->skia_engine),
-                             request = vm_.vectorRequest(target_)] {
-    if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
-  });
+  if (!doc->vector().skia_engine()) return;
+  platform::main_queue_post(
+      [engine = std::weak_ptr<WexoSkiaEngine>(doc->vector().skia_engine()), request = vm_.vectorRequest(target_)] {
+        if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
+      });
 }
 
 void WexoPatternPaletteView::pickColour(bool background) {
@@ -413,7 +417,7 @@ void WexoPatternPaletteView::pickColour(bool background) {
     (background ? vm_.background : vm_.color).set(noted_colour);
     vm_.useBackground.set(noted_use);
   };
-  doc->color_picker().present(std::move(request));
+  doc->tools().color_picker().present(std::move(request));
 }
 
 void WexoPatternPaletteView::rebuildRasterSection() {
@@ -436,7 +440,7 @@ QWidget* WexoPatternPaletteView::buildRasterSection() {
   auto* define = new QPushButton(tr("Define…"), section);
   define->setObjectName("WexoDefinedPatternDefine");
   connect(define, &QPushButton::clicked, this, [weak] {
-    if (auto doc = weak.lock()) doc->raster_command_roads().fillCommands().showDefinePatternDialog();
+    if (auto doc = weak.lock()) doc->roads().raster_command_roads().fillCommands().showDefinePatternDialog();
   });
   if (skiabridge::SelectionJob::hasPattern()) {
     auto* row = new QHBoxLayout;
@@ -468,13 +472,13 @@ QWidget* WexoPatternPaletteView::buildRasterSection() {
                         "pattern"));
     connect(fill, &QPushButton::clicked, this, [weak] {
       platform::UserDefaults::shared().set("bq.edit.fill.use", 2);
-      if (auto doc = weak.lock()) doc->raster_command_roads().fillCommands().showFillDialog();
+      if (auto doc = weak.lock()) doc->roads().raster_command_roads().fillCommands().showFillDialog();
     });
     auto* layer = new QPushButton(tr("Fill Layer…"), section);
     layer->setToolTip(tr("Layer ▸ New Fill Layer ▸ Pattern…: a new layer tiled with this pattern, masked by the "
                          "selection"));
     connect(layer, &QPushButton::clicked, this, [weak] {
-      if (auto doc = weak.lock()) doc->layer_roads().layerCommands().showNewPatternFillLayer();
+      if (auto doc = weak.lock()) doc->roads().layer_roads().layerCommands().showNewPatternFillLayer();
     });
     define->setToolTip(tr("Edit ▸ Define Pattern…: the rectangular selection becomes the pattern, replacing this one"));
     buttons->addWidget(fill);

@@ -6,6 +6,9 @@
 
 #include "Brenlow/doc-manager/Document.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include <nlohmann/json.hpp>
 #include "Brenlow/doc-manager/WexoRasterCommandRoads.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
@@ -35,18 +38,18 @@ std::optional<WexoPatternDocument> patternDocument(const std::shared_ptr<WexoWin
   WexoPatternDocument out;
   std::weak_ptr<WexoWindowSession> weak = doc;
   out.is_raster = doc->has_raster_document();
-  out.has_vector_selection = !out.is_raster && doc->vector_selection_count() > 0;
+  out.has_vector_selection = !out.is_raster && doc->tools().vector_selection_count() > 0;
   if (out.is_raster) {
     out.fill_with_pattern_tile = [weak](const WexoPatternDocument::TileRenderer& render, const std::string& name,
                                         double w, double h) {
       auto d = weak.lock();
-      return d && d->raster_command_roads().fillCommands().fillWithPatternTile(render, name, w, h);
+      return d && d->roads().raster_command_roads().fillCommands().fillWithPatternTile(render, name, w, h);
     };
     out.define_raster_pattern = [weak] {
-      if (auto d = weak.lock()) d->raster_command_roads().fillCommands().showDefinePatternDialog();
+      if (auto d = weak.lock()) d->roads().raster_command_roads().fillCommands().showDefinePatternDialog();
     };
-  } else if (doc->skia_engine) {
-    std::weak_ptr<WexoSkiaEngine> engine = doc->skia_engine;
+  } else if (doc->vector().skia_engine()) {
+    std::weak_ptr<WexoSkiaEngine> engine = doc->vector().skia_engine();
     out.set_pattern_fill = [engine](const nlohmann::json& request) {
       if (auto e = engine.lock()) e->js_set_pattern_fill_a(request);
     };

@@ -18,6 +18,8 @@
 #include "Brenlow/dialogs/WexoSwatchModalHost.h"
 #include "Brenlow/dialogs/kit/dialog_styles.h"
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/models/engine/WexoSkiaSymbolCommands.h"
 #include "Brenlow/models/symbols/WexoSymbolsStore.h"
@@ -53,8 +55,8 @@ QLabel* footerText(QWidget* parent) {
 std::shared_ptr<WexoSymbolEngine> activeEngine() {
   WexoPaletteManager* manager = WexoPaletteManager::existing();
   std::shared_ptr<WexoWindowSession> doc = manager ? window_session(manager->activeDoc()) : nullptr;
-  if (!doc || doc->has_raster_document() || !doc->skia_engine) return nullptr;
-  return std::make_shared<WexoSkiaSymbolCommands>(doc->skia_engine);
+  if (!doc || doc->has_raster_document() || !doc->vector().skia_engine()) return nullptr;
+  return std::make_shared<WexoSkiaSymbolCommands>(doc->vector().skia_engine());
 }
 
 QScrollArea* scrollFor(QWidget* content, QWidget* parent) {
@@ -98,7 +100,7 @@ void WexoSymbolsPaletteView::bindStore() {
 }
 
 bool WexoSymbolsPaletteView::hasVectorSelection(const std::shared_ptr<WexoWindowSession>& doc) {
-  return doc && !doc->has_raster_document() && doc->vector_selection_count() > 0;
+  return doc && !doc->has_raster_document() && doc->tools().vector_selection_count() > 0;
 }
 
 void WexoSymbolsPaletteView::showSymbolOptions(const WexoSymbolDef& symbol) {

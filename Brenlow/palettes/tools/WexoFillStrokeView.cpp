@@ -11,6 +11,10 @@
 #include <QToolTip>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/window-controller/WexoSwatchesVM.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
@@ -43,10 +47,11 @@ void draw_proxy_t(QPainter& p, const QRectF& box, int size, const QColor& ink) {
 
 WexoFillStrokeProxy::RasterColours proxy_raster_colours(WexoPaletteManager& manager) {
   return {[&manager] {
-            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->swapColors();
+            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->tools().swapColors();
           },
           [&manager] {
-            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc())) doc->defaultColors();
+            if (std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc()))
+              doc->tools().defaultColors();
           }};
 }
 
@@ -184,10 +189,10 @@ void WexoFillStrokeView::showSwatches(Target target) {
   vm_->set_active_paint(target);
   const std::shared_ptr<WexoDocManager> active = manager_.activeDoc();
   if (std::shared_ptr<WexoWindowSession> doc = window_session(active)) {
-    doc->svg_swatches_vm->setJs(doc->skia_engine);
-    doc->svg_swatches_vm->load(false);
+    doc->palettes().svg_swatches_vm()->setJs(doc->vector().skia_engine());
+    doc->palettes().svg_swatches_vm()->load(false);
     manager_.setActiveDoc(active);
-    manager_.showPalette("Swatches", doc->current_vc.data());
+    manager_.showPalette("Swatches", doc->document().current_vc().data());
   } else {
     manager_.showPalette("Swatches");
   }

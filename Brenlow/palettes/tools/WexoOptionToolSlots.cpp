@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/palettes/tools/WexoTextPencilPopover.h"
@@ -50,7 +51,7 @@ void open_popover_beside(QFrame& popover, QWidget* cell) {
 // The window's engine, only when it already has one.
 std::shared_ptr<WexoSkiaEngine> active_engine(const WexoPaletteManager& manager) {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager.activeDoc());
-  return doc ? doc->skia_engine : nullptr;
+  return doc ? doc->vector().skia_engine() : nullptr;
 }
 
 }  // namespace

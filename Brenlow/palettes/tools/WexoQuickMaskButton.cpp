@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/models/window-controller/WexoSelectCommands.h"
 #include "Brenlow/palettes/WexoPaletteManager.h"
 #include "Brenlow/doc-manager/WexoQuickMaskVM.h"
@@ -49,7 +50,7 @@ void WexoQuickMaskButton::toggle() {
     follow_model();
     return;
   }
-  doc->raster_command_roads().selectCommands().toggleQuickMask();
+  doc->roads().raster_command_roads().selectCommands().toggleQuickMask();
   bind_active_document();
   follow_model();
 }

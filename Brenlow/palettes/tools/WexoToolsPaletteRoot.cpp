@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 #include "Brenlow/models/window-state/SVGInfoPanelVM.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
 #include "Brenlow/models/palettes/WexoTextEditState.h"
@@ -48,7 +49,7 @@ void WexoToolsPaletteRoot::schedule_rebuild() { rebuild_soon_.request(); }
 
 void WexoToolsPaletteRoot::rebuild() {
   std::shared_ptr<WexoWindowSession> doc = window_session(manager_.activeDoc());
-  std::shared_ptr<SVGToolVM> vm = doc ? doc->svg_tool_sui_vm : nullptr;
+  std::shared_ptr<SVGToolVM> vm = doc ? doc->palettes().svg_tool_sui_vm() : nullptr;
   SVGToolVM& shown = vm ? *vm : fallbackToolVM();
   const bool raster = shown.svg_is_divuz();
   if (column_ && &shown == shown_vm_ && raster == shown_raster_ && column_->isEnabled() == (doc != nullptr)) return;
@@ -78,7 +79,7 @@ void WexoToolsPaletteRoot::rebuild() {
   divider->setStyleSheet(QStringLiteral("color: rgba(128, 128, 128, 90);"));
   stack->addWidget(divider, 0, Qt::AlignHCenter);
   std::shared_ptr<SVGInfoPanelVM> paint =
-      doc ? doc->svg_info_panel_sui_vm
+      doc ? doc->palettes().svg_info_panel_sui_vm()
           : std::shared_ptr<SVGInfoPanelVM>(&fallbackInfoPanelVM(), [](SVGInfoPanelVM*) {});
   proxy_ = new WexoFillStrokeView(manager_, paint, sharedTextEditState(), raster, column_);
   stack->addWidget(proxy_, 0, Qt::AlignHCenter);

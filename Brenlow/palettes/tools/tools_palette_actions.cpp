@@ -1,6 +1,7 @@
 #include "Brenlow/palettes/tools/tools_palette_actions.h"
 
 #include "Brenlow/doc-manager/WexoWindowSession.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 #include "Brenlow/models/window-state/WexoEditorEngine.h"
 #include "Brenlow/doc-manager/WexoVectorTransformRoads.h"
 #include "Brenlow/models/window-state/SVGToolVM.h"
@@ -18,7 +19,7 @@ std::shared_ptr<WexoWindowSession> tools_palette_controller(const WexoPaletteMan
 
 void tools_palette_select(const WexoPaletteManager& manager, const SVGToolVM& tool_vm, wexo_tool tool) {
   if (std::shared_ptr<WexoWindowSession> controller = tools_palette_controller(manager, tool_vm)) {
-    controller->select_tool(tool);
+    controller->tools().select_tool(tool);
   }
 }
 

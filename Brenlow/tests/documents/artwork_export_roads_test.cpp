@@ -39,6 +39,7 @@
 #include "testing/temp_dir.h"
 #include "vector-engine/commands/guides.h"
 #include "vector-engine/export/source_svg_markers.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -127,7 +128,7 @@ TEST_F(ArtworkExport, png_and_tiff_come_from_the_export_door_at_the_chosen_resol
   ASSERT_NE(document, nullptr);
   for (const char* action : {"x_export_png", "x_export_tiff", "x_export_psd"})
     EXPECT_TRUE(row_enabled(document, action)) << action;
-  WexoArtworkExportRoads& roads = document->doc_gui->artwork_export_roads();
+  WexoArtworkExportRoads& roads = document->doc_gui->roads().artwork_export_roads();
   const std::string art = svgscene::strip_guides_layer(kDocument);
 
   answers_ = {{dir_ / "out", "public.png"}};
@@ -160,7 +161,7 @@ TEST_F(ArtworkExport, png_and_tiff_come_from_the_export_door_at_the_chosen_resol
 TEST_F(ArtworkExport, exports_end_early_with_one_sentence_and_leave_the_old_file) {
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
-  WexoArtworkExportRoads& roads = document->doc_gui->artwork_export_roads();
+  WexoArtworkExportRoads& roads = document->doc_gui->roads().artwork_export_roads();
   ASSERT_TRUE(platform::write_file_atomically(dir_ / "old.png", "old"));
   struct Case {
     const char* what;
@@ -197,7 +198,7 @@ TEST_F(ArtworkExport, exports_end_early_with_one_sentence_and_leave_the_old_file
 TEST_F(ArtworkExport, psd_export_asks_the_mode_after_the_panel_and_writes_its_layers) {
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
-  WexoArtworkExportRoads& roads = document->doc_gui->artwork_export_roads();
+  WexoArtworkExportRoads& roads = document->doc_gui->roads().artwork_export_roads();
   struct Case {
     std::optional<WexoTIFFLayerMode> mode;
     std::vector<std::string> names;
@@ -280,7 +281,7 @@ TEST_F(ArtworkExport, tiff_and_illustrator_saves_carry_the_svg_and_reopen_as_art
     ASSERT_NE(reopened, nullptr) << c.file;
     EXPECT_TRUE(reopened->doc_gui->has_vector_document()) << c.file;
     EXPECT_FALSE(reopened->doc_gui->has_raster_document()) << c.file;
-    const std::optional<std::string> text = reopened->doc_gui->native_engine().js_get_svg_string_a();
+    const std::optional<std::string> text = reopened->doc_gui->vector().native_engine().js_get_svg_string_a();
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("150"), std::string::npos) << c.file;
     EXPECT_EQ(reopened->fileType(), c.type);
@@ -349,7 +350,7 @@ TEST_F(ArtworkExport, a_window_closed_before_the_text_arrives_writes_nothing_and
 TEST_F(ArtworkExport, saves_end_early_without_touching_the_file) {
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
-  WexoArtworkExportRoads& roads = document->doc_gui->artwork_export_roads();
+  WexoArtworkExportRoads& roads = document->doc_gui->roads().artwork_export_roads();
   ASSERT_TRUE(platform::write_file_atomically(dir_ / "keep.tiff", "old"));
   tiff_mode_ = WexoTiffLayersMode::cancelled;
   EXPECT_TRUE(roads.saveTiff(dir_ / "keep.tiff").cancelled);
@@ -377,20 +378,20 @@ TEST_F(ArtworkExport, create_outlines_turns_selected_text_into_paths_or_says_why
                   "<text id=\"t\" x=\"10\" y=\"50\" font-size=\"30\">Hello</text><rect id=\"r\" width=\"5\" height=\"5\"/></svg>");
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
-  WexoArtworkExportRoads& roads = controller.artwork_export_roads();
+  WexoArtworkExportRoads& roads = controller.roads().artwork_export_roads();
   shown_messages();
   EXPECT_FALSE(roads.runCreateOutlines());
   EXPECT_EQ(shown_messages(),
             std::vector<std::string>{"Create Outlines: nothing to convert \u2014 select a text object."});
-  controller.native_engine().js_select_element_ids_a({"r"}, false);
+  controller.vector().native_engine().js_select_element_ids_a({"r"}, false);
   EXPECT_FALSE(roads.runCreateOutlines());
   EXPECT_EQ(shown_messages().size(), 1u);
-  controller.native_engine().js_select_element_ids_a({"t"}, false);
+  controller.vector().native_engine().js_select_element_ids_a({"t"}, false);
   run_events_for(50ms);
   EXPECT_TRUE(row_enabled(document, "x_create_outlines"));
   EXPECT_TRUE(roads.runCreateOutlines());
   EXPECT_TRUE(shown_messages().empty());
-  const std::optional<std::string> text = controller.native_engine().js_get_svg_string_a();
+  const std::optional<std::string> text = controller.vector().native_engine().js_get_svg_string_a();
   ASSERT_TRUE(text);
   EXPECT_EQ(text->find("<text"), std::string::npos);
   EXPECT_NE(text->find("<path"), std::string::npos);

@@ -61,7 +61,7 @@ class ColorPickerWindow : public ::testing::Test {
     ensure_qt_test_application();
     platform::drain_main_queue();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
   }
   void TearDown() override {
     controller_.reset();
@@ -70,16 +70,16 @@ class ColorPickerWindow : public ::testing::Test {
   }
 
   WexoSkiaEngine& vector_document() {
-    WexoSkiaEngine& engine = controller_->native_engine();
+    WexoSkiaEngine& engine = controller_->vector().native_engine();
     EXPECT_TRUE(engine.bootMaster(kDocument));
     skiabridge::WexoSkiaModel& master = *engine.native_model;
     master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
     return engine;
   }
-  std::string text() { return lower(controller_->native_engine().js_get_svg_string_a().value_or("")); }
+  std::string text() { return lower(controller_->vector().native_engine().js_get_svg_string_a().value_or("")); }
   // What the canvas draws, preview included.
   std::string rect_paint(const char* name) {
-    std::vector<const svgscene::Node*> stack{&controller_->skia_model->masterScene()->root};
+    std::vector<const svgscene::Node*> stack{&controller_->vector().skia_model()->masterScene()->root};
     while (!stack.empty()) {
       const svgscene::Node* n = stack.back();
       stack.pop_back();
@@ -88,13 +88,13 @@ class ColorPickerWindow : public ::testing::Test {
     }
     return "<missing>";
   }
-  std::int64_t steps() { return controller_->skia_model->undoCursor(); }
+  std::int64_t steps() { return controller_->vector().skia_model()->undoCursor(); }
 
   // The picker the engine's colour pick opens, as the proxy asks for it.
   WexoColorPickerWindow* pick(Target target, const std::string& hex = "#ff0000") {
-    controller_->native_engine().pick_color(hex, target);
+    controller_->vector().native_engine().pick_color(hex, target);
     platform::drain_main_queue();
-    return controller_->color_picker().color_window();
+    return controller_->tools().color_picker().color_window();
   }
   static QPushButton* button(QWidget& window, const char* title) {
     for (QPushButton* b : window.findChildren<QPushButton*>())
@@ -122,16 +122,16 @@ TEST_F(ColorPickerWindow, live_colours_preview_and_ok_commits_one_undo_step) {
   EXPECT_EQ(rect_paint("fill"), "#0000ff");
   EXPECT_EQ(text(), before) << "a preview is not the document's";
   EXPECT_EQ(steps(), 0) << "a preview is no step";
-  EXPECT_TRUE(controller_->native_engine().paintPreviewActive);
+  EXPECT_TRUE(controller_->vector().native_engine().paintPreviewActive);
 
   QTest::mouseClick(button(*window, "OK"), Qt::LeftButton);
   run_events_for(10ms);
-  EXPECT_EQ(controller_->color_picker().color_window(), nullptr) << "OK closes the window";
-  EXPECT_FALSE(controller_->native_engine().paintPreviewActive);
+  EXPECT_EQ(controller_->tools().color_picker().color_window(), nullptr) << "OK closes the window";
+  EXPECT_FALSE(controller_->vector().native_engine().paintPreviewActive);
   EXPECT_EQ(rect_paint("fill"), "#0000ff");
   EXPECT_NE(text().find("fill=\"#0000ff\""), std::string::npos) << text();
   EXPECT_EQ(steps(), 1);
-  controller_->native_engine().menuUndo();
+  controller_->vector().native_engine().menuUndo();
   EXPECT_EQ(text(), before) << "one undo step takes the whole pick back";
 }
 
@@ -154,8 +154,8 @@ TEST_F(ColorPickerWindow, cancel_and_the_close_button_leave_the_document_as_it_w
       QTest::mouseClick(button(*window, "Cancel"), Qt::LeftButton);
     }
     run_events_for(10ms);
-    EXPECT_EQ(controller_->color_picker().color_window(), nullptr);
-    EXPECT_FALSE(controller_->native_engine().paintPreviewActive);
+    EXPECT_EQ(controller_->tools().color_picker().color_window(), nullptr);
+    EXPECT_FALSE(controller_->vector().native_engine().paintPreviewActive);
     EXPECT_EQ(text(), before) << (by_close_button ? "close button" : "Cancel");
     EXPECT_EQ(rect_paint("fill"), "#ff0000");
     EXPECT_EQ(rect_paint("stroke"), "#0000ff");
@@ -174,13 +174,13 @@ TEST_F(ColorPickerWindow, a_new_opening_closes_the_old_one_and_each_opener_hears
     r.apply = [](const std::string&) {};
     return r;
   };
-  controller_->color_picker().present(request("first"));
-  WexoColorPickerWindow* first = controller_->color_picker().color_window();
+  controller_->tools().color_picker().present(request("first"));
+  WexoColorPickerWindow* first = controller_->tools().color_picker().color_window();
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->picker().model().currentHex(), "#000000") << "none opens on black";
-  controller_->color_picker().present(request("second"));
-  ASSERT_NE(controller_->color_picker().color_window(), nullptr);
-  controller_->color_picker().color_window()->picker().model().ok();
+  controller_->tools().color_picker().present(request("second"));
+  ASSERT_NE(controller_->tools().color_picker().color_window(), nullptr);
+  controller_->tools().color_picker().color_window()->picker().model().ok();
   run_events_for(10ms);
   EXPECT_EQ(heard, (std::vector<std::string>{"first ended", "second ok"}));
 }
@@ -188,7 +188,7 @@ TEST_F(ColorPickerWindow, a_new_opening_closes_the_old_one_and_each_opener_hears
 TEST_F(ColorPickerWindow, the_proxy_opens_the_picker_once_per_double_click_and_not_on_a_mixed_paint) {
   vector_document();
   WexoTextEditState text_edit;
-  SVGInfoPanelVM& paint = *controller_->svg_info_panel_sui_vm;
+  SVGInfoPanelVM& paint = *controller_->palettes().svg_info_panel_sui_vm();
   paint.fillHex.set("#ff0000");
   paint.strokeHex.set("mixed");
   WexoFillStrokeProxy proxy(paint, text_edit, false);
@@ -196,14 +196,14 @@ TEST_F(ColorPickerWindow, the_proxy_opens_the_picker_once_per_double_click_and_n
 
   proxy.openColorPicker(Target::stroke);
   platform::drain_main_queue();
-  EXPECT_EQ(controller_->color_picker().color_window(), nullptr) << "a mixed paint opens no picker";
+  EXPECT_EQ(controller_->tools().color_picker().color_window(), nullptr) << "a mixed paint opens no picker";
   EXPECT_EQ(paint.active_paint(), Target::stroke);
 
   int opened = 0;
   for (int i = 0; i < 3; ++i) {
     proxy.openColorPicker(Target::fill);
     platform::drain_main_queue();
-    if (WexoColorPickerWindow* window = controller_->color_picker().color_window()) {
+    if (WexoColorPickerWindow* window = controller_->tools().color_picker().color_window()) {
       ++opened;
       EXPECT_EQ(window->picker().model().currentHex(), "#FF0000");
       window->picker().model().cancel();
@@ -215,9 +215,10 @@ TEST_F(ColorPickerWindow, the_proxy_opens_the_picker_once_per_double_click_and_n
 
 TEST_F(ColorPickerWindow, on_a_raster_document_ok_sets_the_background_and_cancel_changes_nothing) {
   std::string error;
-  ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
-  controller_->bind_panel_models();
-  SVGInfoPanelVM& paint = *controller_->svg_info_panel_sui_vm;
+  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error))
+      << error;
+  controller_->tools().bind_panel_models();
+  SVGInfoPanelVM& paint = *controller_->palettes().svg_info_panel_sui_vm();
   paint.fillHex.set("#000000");
   paint.strokeHex.set("#ffffff");
 
@@ -227,7 +228,7 @@ TEST_F(ColorPickerWindow, on_a_raster_document_ok_sets_the_background_and_cancel
   WexoFillStrokeProxy::colorPickerOpenAllowed(Target::fill, 0, 0);
   proxy.openColorPicker(Target::stroke);
   platform::drain_main_queue();
-  WexoColorPickerWindow* window = controller_->color_picker().color_window();
+  WexoColorPickerWindow* window = controller_->tools().color_picker().color_window();
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(window->picker().model().currentHex(), "#FFFFFF");
   EXPECT_EQ(window->windowTitle().toStdString(), "Background Color");
@@ -297,9 +298,9 @@ TEST_F(ColorPickerWindow, typed_cmyk_is_appended_as_a_swatch_and_shown_again_exa
       n += swatch.contains("k") && swatch["id"] != "g" && swatch["id"] != "s1";
     return n;
   };
-  ASSERT_TRUE(controller_->skia_model->undo());
+  ASSERT_TRUE(controller_->vector().skia_model()->undo());
   EXPECT_EQ(pins(), 0u) << "undo takes the pin back";
-  ASSERT_TRUE(controller_->skia_model->redo());
+  ASSERT_TRUE(controller_->vector().skia_model()->redo());
   EXPECT_EQ(nlohmann::json::parse(engine.js_swatch_get_library_a()), after);
 
   // Opened on that colour again, the picker shows the typed values; the same

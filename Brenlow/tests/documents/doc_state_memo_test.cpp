@@ -26,14 +26,14 @@ class DocStateMemo : public ::testing::Test {
     controller_ = std::make_shared<WexoDocManager>();
   }
   void TearDown() override { WexoInputEvent::end(); }
-  WexoDocStateMemo& memo() { return controller_->doc_state_memo(); }
+  WexoDocStateMemo& memo() { return controller_->document().doc_state_memo(); }
 
   std::shared_ptr<WexoDocManager> controller_;
 };
 
 TEST_F(DocStateMemo, the_facts_are_those_of_the_windows_document) {
   EXPECT_EQ(memo().build(), WexoDocState::empty()) << "no facade yet";
-  controller_->ensure_divuz_model();
+  controller_->raster().ensure_divuz_model();
   EXPECT_EQ(memo().build(), WexoDocState::empty()) << "a facade without a document";
   struct Case {
     int mode;
@@ -41,7 +41,8 @@ TEST_F(DocStateMemo, the_facts_are_those_of_the_windows_document) {
   } cases[] = {{1, photodoc::Mode::Grayscale}, {3, photodoc::Mode::RGB}, {4, photodoc::Mode::CMYK}};
   for (const Case& c : cases) {
     std::string error;
-    ASSERT_TRUE(controller_->divuz_model->files().newDocumentWithWidth(30, 20, 150, c.mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().divuz_model()->files().newDocumentWithWidth(30, 20, 150, c.mode, 0, 0, &error))
+        << error;
     const WexoDocState state = memo().build();
     EXPECT_TRUE(state.isDivuz) << c.mode;
     EXPECT_EQ(state.mode, c.expected) << c.mode;
@@ -53,14 +54,15 @@ TEST_F(DocStateMemo, the_facts_are_those_of_the_windows_document) {
     EXPECT_FALSE(state.canUndo) << c.mode;
     EXPECT_EQ(state.sameSizeGrayDocumentCount, c.mode == 1 ? 1 : 0) << "a gray document counts itself";
   }
-  controller_->divuz_is_processing = true;
+  controller_->dialogs().previews().divuz_is_processing = true;
   EXPECT_TRUE(memo().build().isProcessing);
 }
 
 TEST_F(DocStateMemo, one_memo_per_input_event_until_forgotten) {
   std::string error;
-  ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
-  photodoc::DivuzDocument& doc = *controller_->divuz_model->divuzDocument();
+  ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error))
+      << error;
+  photodoc::DivuzDocument& doc = *controller_->raster().divuz_model()->divuzDocument();
   EXPECT_EQ(memo().current().dpi, 72) << "outside an event the facts are read afresh";
   doc.dpi = 96;
   EXPECT_EQ(memo().current().dpi, 96);
@@ -77,7 +79,7 @@ TEST_F(DocStateMemo, one_memo_per_input_event_until_forgotten) {
   doc.dpi = 200;
   WexoInputEvent::begin_next();
   EXPECT_EQ(memo().current().dpi, 200) << "the next event builds its own";
-  EXPECT_EQ(controller_->doc_state_memo().current().dpi, 200) << "the window hands out its job";
+  EXPECT_EQ(controller_->document().doc_state_memo().current().dpi, 200) << "the window hands out its job";
 }
 
 }  // namespace

@@ -225,9 +225,9 @@ TEST_F(DocumentOpeners, a_camera_file_develops_once_and_opens_from_the_stash) {
   ASSERT_EQ(completions, 1);
   ASSERT_NE(document, nullptr);
   EXPECT_FALSE(already);
-  ASSERT_TRUE(document->doc_gui->divuz_model);
-  EXPECT_EQ(document->doc_gui->divuz_model->cols(), 2);
-  EXPECT_EQ(document->doc_gui->divuz_model->rows(), 2);
+  ASSERT_TRUE(document->doc_gui->raster().divuz_model());
+  EXPECT_EQ(document->doc_gui->raster().divuz_model()->cols(), 2);
+  EXPECT_EQ(document->doc_gui->raster().divuz_model()->rows(), 2);
   EXPECT_EQ(take_counts(), (std::array<int, kWexoOpenKindCount>{0, 1, 0})) << "the way back skips the openers";
   EXPECT_FALSE(CameraRawDocuments::hasStashedCameraRawPixelsForURL(file)) << "the stash is spent";
   EXPECT_EQ(sniff_open_kind(file).kind, WexoOpenKind::cameraRawDevelop);

@@ -143,7 +143,7 @@ TEST_F(DocumentRoad, an_svg_file_opens_as_the_master_of_a_vector_window) {
   ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
   Document* document = delegate_->doc_controller.documents()[0];
   ASSERT_TRUE(document->doc_gui->has_vector_document());
-  EXPECT_EQ(document->doc_gui->vector_base_dir, (dir_ / "drawing.svg").parent_path().string());
+  EXPECT_EQ(document->doc_gui->document().vector_base_dir(), (dir_ / "drawing.svg").parent_path().string());
 }
 
 TEST_F(DocumentRoad, an_svg_files_style_sheet_reaches_the_master_as_attributes) {
@@ -261,9 +261,9 @@ TEST_F(DocumentRoad, tiff_and_psd_files_open_with_their_layers_and_a_flat_open_t
   ASSERT_TRUE(alerts_.empty()) << alerts_.front().second;
   const auto& documents = delegate_->doc_controller.documents();
   ASSERT_EQ(documents.size(), 3u);
-  EXPECT_EQ(documents[0]->doc_gui->divuz_model->layerCount(), 2);
-  EXPECT_EQ(documents[1]->doc_gui->divuz_model->layerCount(), 2);
-  EXPECT_EQ(documents[2]->doc_gui->divuz_model->layerCount(), 1);
+  EXPECT_EQ(documents[0]->doc_gui->raster().divuz_model()->layerCount(), 2);
+  EXPECT_EQ(documents[1]->doc_gui->raster().divuz_model()->layerCount(), 2);
+  EXPECT_EQ(documents[2]->doc_gui->raster().divuz_model()->layerCount(), 1);
   ASSERT_EQ(notes.size(), 1u);
   EXPECT_EQ(notes[0].first, "flat.psd");
   EXPECT_EQ(notes[0].second, "layer record: missing 8BIM blend signature");
@@ -283,10 +283,10 @@ TEST_F(DocumentRoad, historical_formats_open_into_raster_windows) {
   ASSERT_EQ(documents.size(), 2u);
   for (const auto& document : documents) {
     ASSERT_TRUE(document->doc_gui->has_raster_document());
-    EXPECT_EQ(document->doc_gui->divuz_model->cols(), 2);
-    EXPECT_EQ(document->doc_gui->divuz_model->rows(), 1);
+    EXPECT_EQ(document->doc_gui->raster().divuz_model()->cols(), 2);
+    EXPECT_EQ(document->doc_gui->raster().divuz_model()->rows(), 1);
   }
-  EXPECT_EQ(documents[1]->doc_gui->divuz_model->layerCount(), 1);
+  EXPECT_EQ(documents[1]->doc_gui->raster().divuz_model()->layerCount(), 1);
 }
 
 TEST_F(DocumentRoad, a_damaged_image_is_refused_with_the_image_sentence) {

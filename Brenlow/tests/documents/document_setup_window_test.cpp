@@ -103,7 +103,7 @@ TEST_F(DocumentSetupWindow, a_preview_is_put_back_unless_ok_took_it) {
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->window()->windowTitle().toStdString(), "Document Setup");
   EXPECT_EQ(text_of(dialog, "wexo.setup.grid-size"), "25");
-  EXPECT_EQ(document->doc_gui->aux_dialog, nullptr) << "a slot of its own";
+  EXPECT_EQ(document->doc_gui->dialogs().aux_dialog(), nullptr) << "a slot of its own";
   // Grid Setup only brings the open dialog to the front.
   builder_.perform_item(row("x_grid_setup"), window);
   EXPECT_EQ(setup_dialog_count(), 1);
@@ -117,7 +117,7 @@ TEST_F(DocumentSetupWindow, a_preview_is_put_back_unless_ok_took_it) {
   dialog->findChild<QPushButton*>("wexo.setup.cancel")->click();
   run_events_for(30ms);
   EXPECT_EQ(setup_dialog(), nullptr);
-  EXPECT_EQ(document->doc_gui->document_setup_dialog, nullptr);
+  EXPECT_EQ(document->doc_gui->dialogs().document_setup_dialog(), nullptr);
   EXPECT_EQ(defaults.get_double("wexo_grid_step", -1), 25);
   EXPECT_FALSE(defaults.get_bool("wexo_show_grid", true));
   EXPECT_EQ(defaults.get_double("wexo_page_margin", -1), 36);
@@ -138,10 +138,10 @@ TEST_F(DocumentSetupWindow, a_preview_is_put_back_unless_ok_took_it) {
   EXPECT_EQ(setup_dialog(), nullptr);
   EXPECT_EQ(utilities::CRPrefUIObj::shared().settings().units, "mm");
   EXPECT_TRUE(defaults.get_bool("wexo_show_grid", false)) << "OK keeps the grid";
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   ASSERT_FALSE(master.undoStackLabels().empty());
   EXPECT_EQ(master.undoStackLabels().back(), "Change Image Dimensions");
-  EXPECT_NEAR(document->doc_gui->svg_bottom_panel_sui_vm->svg_canvas_size().width, 300 * 72 / 25.4, 1e-6);
+  EXPECT_NEAR(document->doc_gui->palettes().svg_bottom_panel_sui_vm()->svg_canvas_size().width, 300 * 72 / 25.4, 1e-6);
 }
 
 TEST_F(DocumentSetupWindow, ok_refuses_a_page_side_it_cannot_use_in_place) {
@@ -158,7 +158,7 @@ TEST_F(DocumentSetupWindow, ok_refuses_a_page_side_it_cannot_use_in_place) {
     ASSERT_EQ(setup_dialog(), dialog) << side;
     EXPECT_FALSE(dialog->findChild<QLabel*>("wexo.setup.refusal")->isHidden()) << side;
   }
-  EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty());
+  EXPECT_TRUE(document->doc_gui->vector().skia_model()->undoStackLabels().empty());
 }
 
 TEST_F(DocumentSetupWindow, set_page_to_selection_fits_the_page_to_the_selection) {
@@ -171,10 +171,10 @@ TEST_F(DocumentSetupWindow, set_page_to_selection_fits_the_page_to_the_selection
   ASSERT_TRUE(WexoMenuBuilder::validate_item(row("x_set_page_to_selection"), window));
   builder_.perform_item(row("x_set_page_to_selection"), window);
   run_events_for(40ms);
-  const WexoSize page = document->doc_gui->svg_bottom_panel_sui_vm->svg_canvas_size();
+  const WexoSize page = document->doc_gui->palettes().svg_bottom_panel_sui_vm()->svg_canvas_size();
   EXPECT_NEAR(page.width, 60, 1e-6);
   EXPECT_NEAR(page.height, 40, 1e-6);
-  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels().back(), "Set Page to Selection");
+  EXPECT_EQ(document->doc_gui->vector().skia_model()->undoStackLabels().back(), "Set Page to Selection");
 }
 
 TEST(DocumentSetupRoads, a_page_answer_needs_exactly_two_numbers_above_zero) {

@@ -36,6 +36,7 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -69,7 +70,10 @@ class EditedMark : public ::testing::Test {
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
     run_events_until(
-        [&] { return document->doc_gui->editor_data_loaded && document->doc_gui->main_skia_view->canvas().isDivuzDocument(); },
+        [&] {
+          return document->doc_gui->document().boot().editor_data_loaded &&
+                 document->doc_gui->document().main_skia_view()->canvas().isDivuzDocument();
+        },
         20s);
     run_events_for(50ms);
     return document;
@@ -98,19 +102,21 @@ struct Step {
 
 const Step kSteps[] = {
     {"Image Size",
-     [](WexoDocManager& w, std::string* e) { return w.divuz_model->geometry().resampleToRows(20, 30, 1, 72, e); }},
+     [](WexoDocManager& w, std::string* e) {
+       return w.raster().divuz_model()->geometry().resampleToRows(20, 30, 1, 72, e);
+     }},
     {"Image Size from its dialog",
      [](WexoDocManager& w, std::string*) {
        WexoImageSizeValues values;
        values.cols = 90;
        values.rows = 50;
        values.dpi = 72;
-       w.raster_command_roads().imageGeometry().applyImageSize(values);
-       return w.divuz_model->cols() == 90;
+       w.roads().raster_command_roads().imageGeometry().applyImageSize(values);
+       return w.raster().divuz_model()->cols() == 90;
      }},
     {"Image Size through its dialog",
      [](WexoDocManager& w, std::string*) {
-       w.raster_command_roads().imageGeometry().showImageSize();
+       w.roads().raster_command_roads().imageGeometry().showImageSize();
        run_events_for(50ms);
        for (QWidget* shown : QApplication::allWidgets()) {
          auto* dialog = dynamic_cast<WexoImageSizeDialogWidget*>(shown);
@@ -123,21 +129,25 @@ const Step kSteps[] = {
          dialog->footer()->okButton()->click();
          break;
        }
-       return w.divuz_model->cols() == 120;
+       return w.raster().divuz_model()->cols() == 120;
      }},
-    {"Image Size (resolution)", [](WexoDocManager& w, std::string* e) { return w.divuz_model->geometry().setResolution(300, e); }},
-    {"Crop",
-     [](WexoDocManager& w, std::string* e) { return w.divuz_model->geometry().cropToRect(5, 5, 20, 10, 0xFFFFFF, e); }},
-    {"Filter", [](WexoDocManager& w, std::string* e) { return w.divuz_model->filters().applyFilter("solarize", {}, e); }},
+    {"Image Size (resolution)",
+     [](WexoDocManager& w, std::string* e) { return w.raster().divuz_model()->geometry().setResolution(300, e); }},
+    {"Crop", [](WexoDocManager& w,
+                std::string* e) { return w.raster().divuz_model()->geometry().cropToRect(5, 5, 20, 10, 0xFFFFFF, e); }},
+    {"Filter", [](WexoDocManager& w,
+                  std::string* e) { return w.raster().divuz_model()->filters().applyFilter("solarize", {}, e); }},
     {"New Layer",
-     [](WexoDocManager& w, std::string* e) { return w.divuz_model->layers().newLayer("Layer 1", "normal", 255, e) != 0; }},
+     [](WexoDocManager& w, std::string* e) {
+       return w.raster().divuz_model()->layers().newLayer("Layer 1", "normal", 255, e) != 0;
+     }},
 };
 
 TEST_F(EditedMark, a_step_undone_back_to_the_opened_state_leaves_the_document_clean) {
   Document* document = open_picture();
   ASSERT_NE(document, nullptr);
   WexoDocManager& window = *document->doc_gui;
-  skiabridge::RasterSession& model = *window.divuz_model;
+  skiabridge::RasterSession& model = *window.raster().divuz_model();
   ASSERT_FALSE(edited(*document));
   // Once before the boot window ends by itself, once after.
   for (bool booted : {false, true}) {
@@ -148,14 +158,14 @@ TEST_F(EditedMark, a_step_undone_back_to_the_opened_state_leaves_the_document_cl
       ASSERT_TRUE(step.run(window, &error)) << error;
       settle();
       EXPECT_TRUE(edited(*document));
-      window.divuz_undo();
+      window.raster().divuz_undo();
       settle();
       EXPECT_FALSE(model.isDirty());
       EXPECT_FALSE(edited(*document)) << "undo back to the opened state";
-      window.divuz_redo();
+      window.raster().divuz_redo();
       settle();
       EXPECT_TRUE(edited(*document)) << "redo away from it";
-      window.divuz_undo();
+      window.raster().divuz_undo();
       settle();
       EXPECT_FALSE(edited(*document));
     }
@@ -167,11 +177,11 @@ TEST_F(EditedMark, a_step_after_an_undo_or_an_undo_past_a_save_leaves_the_docume
   ASSERT_NE(document, nullptr);
   document->end_boot_window();
   WexoDocManager& window = *document->doc_gui;
-  skiabridge::RasterSession& model = *window.divuz_model;
+  skiabridge::RasterSession& model = *window.raster().divuz_model();
   std::string error;
   ASSERT_TRUE(kSteps[0].run(window, &error)) << error;
   settle();
-  window.divuz_undo();
+  window.raster().divuz_undo();
   settle();
   ASSERT_TRUE(kSteps[5].run(window, &error)) << error;
   settle();
@@ -182,10 +192,10 @@ TEST_F(EditedMark, a_step_after_an_undo_or_an_undo_past_a_save_leaves_the_docume
   model.markClean();
   document->updateChangeCount(WexoChangeKind::cleared);
   ASSERT_FALSE(edited(*document));
-  window.divuz_undo();
+  window.raster().divuz_undo();
   settle();
   EXPECT_TRUE(edited(*document)) << "undo past the save";
-  window.divuz_redo();
+  window.raster().divuz_redo();
   settle();
   EXPECT_FALSE(edited(*document)) << "redo back to the save";
 }
@@ -201,14 +211,14 @@ TEST_F(EditedMark, a_vector_move_and_its_undo_leave_the_document_clean_and_a_sav
   ASSERT_NE(document, nullptr);
   WexoDocManager& window = *document->doc_gui;
   ASSERT_TRUE(window.has_vector_document());
-  skiabridge::WexoSkiaModel& master = *window.skia_model;
+  skiabridge::WexoSkiaModel& master = *window.vector().skia_model();
   const auto move = [&] {
     master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
-    window.native_engine().nudgeSelection(1, 0, true);
+    window.vector().native_engine().nudgeSelection(1, 0, true);
     run_events_for(100ms);
   };
   const auto step = [&](bool redo) {
-    redo ? window.divuz_redo() : window.divuz_undo();
+    redo ? window.raster().divuz_redo() : window.raster().divuz_undo();
     run_events_for(100ms);
   };
   ASSERT_FALSE(edited(*document));
@@ -239,7 +249,7 @@ TEST_F(EditedMark, a_vector_move_and_its_undo_leave_the_document_clean_and_a_sav
   document->saveDocument();
   run_events_until([&] { return !document->isDocumentEdited(); }, 5s);
   ASSERT_FALSE(edited(*document));
-  window.native_engine().js_set_color_mode_a("cmyk");
+  window.vector().native_engine().js_set_color_mode_a("cmyk");
   run_events_for(100ms);
   EXPECT_TRUE(edited(*document)) << "the colour mode changed";
   move();

@@ -165,7 +165,7 @@ TEST_F(ExportAccessories, the_save_panel_carries_the_view_and_gives_it_back) {
   delegate->awakeFromNib();
   Document* document = delegate->doc_controller.openUntitledDocument(true);
   ASSERT_NE(document, nullptr);
-  run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 20s);
+  run_events_until([&] { return document->doc_gui->document().boot().editor_data_loaded; }, 20s);
   document->end_boot_window();
   WexoSaveRoadUI::reset();
   for (const bool save : {true, false}) {

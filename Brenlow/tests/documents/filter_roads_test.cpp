@@ -20,6 +20,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "packages/utilities/logging/WexoDebugLog.h"
 #include "platform/main_queue.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -33,14 +34,14 @@ class FilterRoads : public ::testing::Test {
     // The facts are memoised per input event; these tests start outside one.
     WexoInputEvent::end();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
   }
   void TearDown() override {
-    controller_->close_aux_dialog();
+    controller_->dialogs().close_aux_dialog();
     controller_.reset();
     platform::drain_main_queue();
   }
-  WexoFilterRoads& roads() { return controller_->filter_roads(); }
+  WexoFilterRoads& roads() { return controller_->roads().filter_roads(); }
 
   std::shared_ptr<WexoDocManager> controller_;
 };
@@ -56,29 +57,30 @@ TEST_F(FilterRoads, raster_tools_and_filter_facts_follow_the_windows_document) {
   } cases[] = {{1, photodoc::Mode::Grayscale}, {3, photodoc::Mode::RGB}, {5, photodoc::Mode::Lab}};
   for (const Case& c : cases) {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(6, 6, 72, c.mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(6, 6, 72, c.mode, 0, 0, &error))
+        << error;
     const WexoFilterRun::DocState state = roads().filterDocState();
     EXPECT_TRUE(state.isDivuz) << c.mode;
     EXPECT_EQ(state.mode, c.expected) << c.mode;
-    EXPECT_EQ(state.layerKind, controller_->divuz_model->activeLayerKind()) << c.mode;
+    EXPECT_EQ(state.layerKind, controller_->raster().divuz_model()->activeLayerKind()) << c.mode;
     EXPECT_FALSE(state.isChannelTarget) << c.mode;
   }
   EXPECT_EQ(roads().rasterTool("bq_nothing", nlohmann::json::object()),
             (nlohmann::json{{"ok", false}, {"error", "unknown raster tool: bq_nothing"}}));
   EXPECT_EQ(&roads().filterRun(), &roads().filterRun());
   EXPECT_EQ(&roads().filterGallery(), &roads().filterGallery());
-  EXPECT_EQ(&controller_->filter_roads().filterRun(), &roads().filterRun()) << "the window hands out its job";
+  EXPECT_EQ(&controller_->roads().filter_roads().filterRun(), &roads().filterRun()) << "the window hands out its job";
 }
 
 TEST_F(FilterRoads, the_gallery_waits_for_the_open_floating_dialog) {
-  controller_->present_aux_dialog(new QLabel("busy"), "Image Size");
-  const std::shared_ptr<WexoFloatingDialog> open = controller_->aux_dialog;
+  controller_->dialogs().present_aux_dialog(new QLabel("busy"), "Image Size");
+  const std::shared_ptr<WexoFloatingDialog> open = controller_->dialogs().aux_dialog();
   ASSERT_TRUE(open);
   bool closed = false;
   EXPECT_FALSE(roads().presentFilterGallery(WexoFilterGallerySetup{}, [&] { closed = true; }));
-  EXPECT_EQ(controller_->aux_dialog, open) << "the open dialog stays and is brought forward";
-  controller_->close_aux_dialog();
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_EQ(controller_->dialogs().aux_dialog(), open) << "the open dialog stays and is brought forward";
+  controller_->dialogs().close_aux_dialog();
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_FALSE(closed) << "the refused gallery's close hook never runs";
 }
 
@@ -105,8 +107,10 @@ std::string last_debug_line() {
 
 TEST_F(FilterRoads, the_warp_dialogs_open_resizable_with_their_own_undo_and_commit_with_their_log_lines) {
   std::string error;
-  ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error)) << error;
-  const std::string layer = controller_->divuz_model->activeLayerName();
+  ASSERT_TRUE(
+      controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0x336699, &error))
+      << error;
+  const std::string layer = controller_->raster().divuz_model()->activeLayerName();
   struct Case {
     bool smart;
     std::string line;
@@ -116,8 +120,8 @@ TEST_F(FilterRoads, the_warp_dialogs_open_resizable_with_their_own_undo_and_comm
                         Case{true, "Liquify \u2014 " + layer + " (smart)", "Liquify Filter"}}) {
     SCOPED_TRACE(c.line);
     roads().runFilter("liquify");
-    ASSERT_TRUE(controller_->aux_dialog);
-    const std::shared_ptr<WexoFloatingDialog> open = controller_->aux_dialog;
+    ASSERT_TRUE(controller_->dialogs().aux_dialog());
+    const std::shared_ptr<WexoFloatingDialog> open = controller_->dialogs().aux_dialog();
     EXPECT_TRUE(open->resizable());
     EXPECT_TRUE(open->remembersSize());
     EXPECT_FALSE(open->focusesFirstField());
@@ -129,7 +133,7 @@ TEST_F(FilterRoads, the_warp_dialogs_open_resizable_with_their_own_undo_and_comm
     EXPECT_EQ(dialog->session().backdropHeight(), 30);
     // A second Liquify while it is open fronts it.
     roads().runFilter("liquify");
-    EXPECT_EQ(controller_->aux_dialog, open);
+    EXPECT_EQ(controller_->dialogs().aux_dialog(), open);
 
     dialog->session().setBrushSize(20);
     dialog->session().strokeBegin(20, 15, 1);
@@ -142,13 +146,13 @@ TEST_F(FilterRoads, the_warp_dialogs_open_resizable_with_their_own_undo_and_comm
     ASSERT_NE(ok, nullptr);
     ok->click();
     EXPECT_TRUE(last_debug_line().ends_with(c.line)) << last_debug_line();
-    EXPECT_EQ(controller_->divuz_model->undoLabel(), c.undoLabel);
-    EXPECT_FALSE(controller_->aux_dialog);
+    EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), c.undoLabel);
+    EXPECT_FALSE(controller_->dialogs().aux_dialog());
   }
 
   roads().runFilter("pin_warp");
-  ASSERT_TRUE(controller_->aux_dialog);
-  const std::shared_ptr<WexoFloatingDialog> open = controller_->aux_dialog;
+  ASSERT_TRUE(controller_->dialogs().aux_dialog());
+  const std::shared_ptr<WexoFloatingDialog> open = controller_->dialogs().aux_dialog();
   EXPECT_TRUE(open->resizable());
   auto* pins = warp_dialog<WexoPinWarpDialog>(*open);
   ASSERT_NE(pins, nullptr);
@@ -167,8 +171,8 @@ TEST_F(FilterRoads, the_warp_dialogs_open_resizable_with_their_own_undo_and_comm
   const auto& lines = utilities::WexoDebugLog::shared().lines();
   ASSERT_GE(utilities::WexoDebugLog::shared().appended_count(), before + 2);
   EXPECT_TRUE(lines[lines.size() - 2].ends_with("Pin Warp \u2014 " + layer + " (1 pins)")) << lines[lines.size() - 2];
-  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Pin Warp");
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Pin Warp");
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
 }
 
 }  // namespace

@@ -70,7 +70,7 @@ class GPUWindow : public ::testing::Test {
     ASSERT_TRUE(controller_->has_vector_document());
   }
   void TearDown() override {
-    if (controller_ && controller_->gpu_window) controller_->gpu_window->close();
+    if (controller_ && controller_->dialogs().gpu_window()) controller_->dialogs().gpu_window()->close();
     run_events_for(20ms);
     controller_.reset();
     delegate_.reset();
@@ -79,7 +79,7 @@ class GPUWindow : public ::testing::Test {
   }
 
   std::string rect_x() {
-    svgscene::Scene* scene = controller_->skia_model->masterScene();
+    svgscene::Scene* scene = controller_->vector().skia_model()->masterScene();
     for (const auto& layer : scene->root.children.front().children) {
       for (const auto& child : layer.children) {
         if (child.attr("id") == "a") return child.attr("x");
@@ -89,7 +89,7 @@ class GPUWindow : public ::testing::Test {
   }
 
   std::string lower_master() {
-    std::string text = *controller_->skia_model->serializeMaster();
+    std::string text = *controller_->vector().skia_model()->serializeMaster();
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
   }
@@ -105,22 +105,22 @@ class GPUWindow : public ::testing::Test {
 TEST_F(GPUWindow, opens_beside_its_document_on_the_same_master_and_edits_show_in_both_windows) {
   open_gpu_window(*controller_);
   run_events_for(50ms);
-  WexoGPUWindowController* gpu = controller_->gpu_window;
+  WexoGPUWindowController* gpu = controller_->dialogs().gpu_window();
   ASSERT_NE(gpu, nullptr);
   EXPECT_TRUE(gpu->isVisible());
   EXPECT_TRUE(utilities::CRPrefUIObj::shared().settings().gpu_window_open.value_or(false));
   skiabridge::WexoSkiaView& second = gpu->skiaView();
   skiabridge::WexoSkiaView* first = controller_->canvas();
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(second.scene(), controller_->skia_model->masterScene()) << "the master's own scene, not a copy";
+  EXPECT_EQ(second.scene(), controller_->vector().skia_model()->masterScene()) << "the master's own scene, not a copy";
   EXPECT_EQ(first->scene(), second.scene());
   EXPECT_EQ(gpu->documentBaseDir(), std::optional<std::string>(dir_.path().string()));
   EXPECT_NE(gpu->windowTitle().toStdString().find("%"), std::string::npos) << gpu->windowTitle().toStdString();
 
   // An edit through the second window, undone from the first.
-  const std::vector<std::string> nids = controller_->skia_model->masterSelectAllNids(std::nullopt);
+  const std::vector<std::string> nids = controller_->vector().skia_model()->masterSelectAllNids(std::nullopt);
   ASSERT_FALSE(nids.empty());
-  ASSERT_TRUE(controller_->skia_model->masterNudgeSelection(nids, 5, 0));
+  ASSERT_TRUE(controller_->vector().skia_model()->masterNudgeSelection(nids, 5, 0));
   run_events_for(30ms);
   EXPECT_EQ(rect_x(), "15");
   ASSERT_TRUE(first->onDocumentUndo);
@@ -134,17 +134,17 @@ TEST_F(GPUWindow, opens_beside_its_document_on_the_same_master_and_edits_show_in
 
   // A second opening brings the same window forward.
   open_gpu_window(*controller_);
-  EXPECT_EQ(controller_->gpu_window, gpu);
+  EXPECT_EQ(controller_->dialogs().gpu_window(), gpu);
 
   // Closing with a render queued leaves the document open and records it.
   second.setNeedsRender();
   gpu->close();
   run_events_for(50ms);
-  EXPECT_EQ(controller_->gpu_window, nullptr);
+  EXPECT_EQ(controller_->dialogs().gpu_window(), nullptr);
   EXPECT_FALSE(utilities::CRPrefUIObj::shared().settings().gpu_window_open.value_or(true));
   EXPECT_TRUE(controller_->has_vector_document());
   ASSERT_NE(controller_->canvas(), nullptr);
-  EXPECT_EQ(controller_->canvas()->scene(), controller_->skia_model->masterScene());
+  EXPECT_EQ(controller_->canvas()->scene(), controller_->vector().skia_model()->masterScene());
 }
 
 TEST_F(GPUWindow, throttled_text_loads_the_last_of_a_burst_and_nothing_after_a_close) {
@@ -199,7 +199,7 @@ TEST_F(GPUWindow, the_not_rendered_notice_follows_the_count_and_a_shared_master_
   EXPECT_EQ(gpu.skiaView().unsupportedElementCount(), 0);
   EXPECT_FALSE(gpu.betaLabel()->isVisible());
 
-  gpu.bindMaster(controller_->skia_model, std::nullopt);
+  gpu.bindMaster(controller_->vector().skia_model(), std::nullopt);
   gpu.load_svg_throttled(text_a(1));
   EXPECT_FALSE(gpu.pendingSVG()) << "the canvas draws the shared master";
   EXPECT_TRUE(gpu.documentBaseDir() == std::nullopt);
@@ -207,7 +207,7 @@ TEST_F(GPUWindow, the_not_rendered_notice_follows_the_count_and_a_shared_master_
 }
 
 TEST_F(GPUWindow, write_backs_without_a_page_change_nothing_and_log_their_line) {
-  const std::string before = *controller_->skia_model->serializeMaster();
+  const std::string before = *controller_->vector().skia_model()->serializeMaster();
   struct Case {
     std::string line;
     const char* expected;
@@ -226,28 +226,29 @@ TEST_F(GPUWindow, write_backs_without_a_page_change_nothing_and_log_their_line) 
       {gpu_write_back::text_edit_end("7"), "apply_native_text_edit_end nid=7 ok=false"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.line, c.expected);
-  EXPECT_EQ(*controller_->skia_model->serializeMaster(), before);
+  EXPECT_EQ(*controller_->vector().skia_model()->serializeMaster(), before);
 }
 
 TEST_F(GPUWindow, edit_original_names_a_link_id_and_never_opens_a_path_given_as_text) {
   open_gpu_window(*controller_);
   run_events_for(30ms);
-  ASSERT_NE(controller_->gpu_window, nullptr);
-  skiabridge::WexoSkiaView& second = controller_->gpu_window->skiaView();
+  ASSERT_NE(controller_->dialogs().gpu_window(), nullptr);
+  skiabridge::WexoSkiaView& second = controller_->dialogs().gpu_window()->skiaView();
   ASSERT_TRUE(second.onEditorAction);
   // No link has this id: nothing opens and nothing is reported.
-  const std::string before = *controller_->skia_model->serializeMaster();
+  const std::string before = *controller_->vector().skia_model()->serializeMaster();
   second.onEditorAction("editoriginal:/etc/passwd");
   run_events_for(20ms);
-  EXPECT_EQ(*controller_->skia_model->serializeMaster(), before);
+  EXPECT_EQ(*controller_->vector().skia_model()->serializeMaster(), before);
 }
 
 TEST_F(GPUWindow, a_swatch_dropped_on_the_second_canvas_paints_its_object_as_one_undo_step) {
   open_gpu_window(*controller_);
   run_events_for(50ms);
-  WexoGPUWindowController* gpu = controller_->gpu_window;
+  WexoGPUWindowController* gpu = controller_->dialogs().gpu_window();
   ASSERT_NE(gpu, nullptr);
-  const WexoSwatch swatch = controller_->svg_swatches_vm->addSwatch("Drop Blue", "#0000FF", false, std::nullopt);
+  const WexoSwatch swatch =
+      controller_->palettes().svg_swatches_vm()->addSwatch("Drop Blue", "#0000FF", false, std::nullopt);
   run_events_for(20ms);
   skiabridge::WexoSkiaView& second = gpu->skiaView();
   second.setFitZoom(1);
@@ -272,14 +273,14 @@ TEST_F(GPUWindow, a_swatch_dropped_on_the_second_canvas_paints_its_object_as_one
   EXPECT_TRUE(enter.isAccepted());
   EXPECT_TRUE(second.drops().swatchDropValid())
       << "the object under the swatch is highlighted at " << at.x << "," << at.y;
-  const std::size_t steps = controller_->skia_model->undoStackLabels().size();
+  const std::size_t steps = controller_->vector().skia_model()->undoStackLabels().size();
   QDropEvent drop(QPointF(at.x, at.y), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(widget, &drop);
   run_events_for(30ms);
   EXPECT_FALSE(second.drops().swatchDropValid());
-  EXPECT_EQ(controller_->skia_model->undoStackLabels().size(), steps + 1);
+  EXPECT_EQ(controller_->vector().skia_model()->undoStackLabels().size(), steps + 1);
   EXPECT_NE(lower_master().find("#0000ff"), std::string::npos) << lower_master();
-  ASSERT_TRUE(controller_->skia_model->undo());
+  ASSERT_TRUE(controller_->vector().skia_model()->undo());
   EXPECT_EQ(lower_master().find("#0000ff"), std::string::npos);
 }
 
@@ -338,18 +339,19 @@ TEST_F(GPUWindow, after_edits_in_both_windows_each_frame_draws_the_saved_file_as
   if (!korvi::testing::program_on_path("rsvg-convert")) GTEST_SKIP() << "rsvg-convert is not installed";
   open_gpu_window(*controller_);
   run_events_for(50ms);
-  WexoGPUWindowController* gpu = controller_->gpu_window;
+  WexoGPUWindowController* gpu = controller_->dialogs().gpu_window();
   ASSERT_NE(gpu, nullptr);
   skiabridge::WexoSkiaView& second = gpu->skiaView();
   skiabridge::WexoSkiaView* first = controller_->canvas();
   ASSERT_NE(first, nullptr);
 
   // The document window moves the rectangle.
-  const std::vector<std::string> nids = controller_->skia_model->masterSelectAllNids(std::nullopt);
-  ASSERT_TRUE(controller_->skia_model->masterNudgeSelection(nids, 5, 0));
+  const std::vector<std::string> nids = controller_->vector().skia_model()->masterSelectAllNids(std::nullopt);
+  ASSERT_TRUE(controller_->vector().skia_model()->masterNudgeSelection(nids, 5, 0));
   run_events_for(30ms);
   // The second window paints it with a dropped swatch.
-  const WexoSwatch swatch = controller_->svg_swatches_vm->addSwatch("Frame Blue", "#0000FF", false, std::nullopt);
+  const WexoSwatch swatch =
+      controller_->palettes().svg_swatches_vm()->addSwatch("Frame Blue", "#0000FF", false, std::nullopt);
   run_events_for(20ms);
   second.setFitZoom(1);
   second.renderNow();
@@ -383,7 +385,7 @@ TEST_F(GPUWindow, after_edits_in_both_windows_each_frame_draws_the_saved_file_as
 
   const std::filesystem::path saved = dir_ / "saved.svg";
   const std::filesystem::path drawn = dir_ / "rsvg.png";
-  const std::optional<std::string> text = controller_->skia_model->serializeMasterForSave();
+  const std::optional<std::string> text = controller_->vector().skia_model()->serializeMasterForSave();
   ASSERT_TRUE(text && platform::write_file_atomically(saved, *text));
   std::string error;
   ASSERT_TRUE(korvi::testing::run_program({"rsvg-convert", "-o", drawn.string(), saved.string()}, {}, &error)) << error;

@@ -40,8 +40,8 @@ bool write_photo(const std::filesystem::path& path, std::string* why) {
 }
 
 const photodoc::PixelLayer* only_layer(Document* document) {
-  if (!document || !document->doc_gui || !document->doc_gui->divuz_model) return nullptr;
-  const photodoc::DivuzDocument* doc = document->doc_gui->divuz_model->document();
+  if (!document || !document->doc_gui || !document->doc_gui->raster().divuz_model()) return nullptr;
+  const photodoc::DivuzDocument* doc = document->doc_gui->raster().divuz_model()->document();
   if (!doc || doc->layers.roots.size() != 1 || !doc->layers.roots[0]->is_pixel()) return nullptr;
   return static_cast<const photodoc::PixelLayer*>(doc->layers.roots[0].get());
 }

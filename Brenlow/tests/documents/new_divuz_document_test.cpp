@@ -68,8 +68,8 @@ TEST_F(NewDivuzDocument, a_pending_vector_record_is_left_for_the_vector_seeding)
   set_pending_new_document(raster);
   controller_->boot_new_divuz_document();
   ASSERT_TRUE(controller_->has_raster_document());
-  EXPECT_EQ(controller_->divuz_model->cols(), 40);
-  EXPECT_EQ(controller_->divuz_model->mode(), 1);
+  EXPECT_EQ(controller_->raster().divuz_model()->cols(), 40);
+  EXPECT_EQ(controller_->raster().divuz_model()->mode(), 1);
   EXPECT_FALSE(pending_new_document()) << "taken once for every window";
 }
 
@@ -81,28 +81,29 @@ TEST_F(NewDivuzDocument, a_guide_dragged_onto_the_image_is_one_history_step) {
   set_pending_new_document(raster);
   controller_->boot_new_divuz_document();
   ASSERT_TRUE(controller_->has_raster_document());
-  const std::string before = controller_->divuz_model->divuzDocument()->paths_svg;
-  controller_->add_guide("v", 12);
-  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Create Guide");
-  const std::string after = controller_->divuz_model->divuzDocument()->paths_svg;
+  const std::string before = controller_->raster().divuz_model()->divuzDocument()->paths_svg;
+  controller_->view().add_guide("v", 12);
+  EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Create Guide");
+  const std::string after = controller_->raster().divuz_model()->divuzDocument()->paths_svg;
   EXPECT_NE(after.find("wexo_guides_layer"), std::string::npos) << after;
-  ASSERT_TRUE(controller_->divuz_model->undo());
-  EXPECT_EQ(controller_->divuz_model->divuzDocument()->paths_svg, before);
+  ASSERT_TRUE(controller_->raster().divuz_model()->undo());
+  EXPECT_EQ(controller_->raster().divuz_model()->divuzDocument()->paths_svg, before);
 
   // A click on a ruler asks the Guide dialog, whose OK adds the guide.
-  controller_->open_shape_or_guide_dialog("guide:new-h", 9, 0, false);
-  ASSERT_TRUE(controller_->aux_dialog);
+  controller_->view().open_shape_or_guide_dialog("guide:new-h", 9, 0, false);
+  ASSERT_TRUE(controller_->dialogs().aux_dialog());
   WexoGuideDialogWidget* dialog = nullptr;
-  for (QWidget* child : controller_->aux_dialog->window()->findChildren<QWidget*>()) {
+  for (QWidget* child : controller_->dialogs().aux_dialog()->window()->findChildren<QWidget*>()) {
     if (auto* found = dynamic_cast<WexoGuideDialogWidget*>(child)) dialog = found;
   }
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->model().axisLabel(), "Y");
   dialog->findChild<QPushButton*>("wexo.vector.ok")->click();
   platform::drain_main_queue();
-  EXPECT_FALSE(controller_->aux_dialog);
-  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Create Guide");
-  EXPECT_NE(controller_->divuz_model->divuzDocument()->paths_svg.find("wexo_guides_layer"), std::string::npos);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
+  EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Create Guide");
+  EXPECT_NE(controller_->raster().divuz_model()->divuzDocument()->paths_svg.find("wexo_guides_layer"),
+            std::string::npos);
 }
 
 TEST_F(NewDivuzDocument, the_last_settings_fill_in_what_is_missing) {
@@ -117,13 +118,13 @@ TEST_F(NewDivuzDocument, the_last_settings_fill_in_what_is_missing) {
   EXPECT_TRUE(settings.isDivuz);
   EXPECT_EQ(settings.name, "Sketch");
 
-  controller_->native_boot_svg = "<svg/>";
+  controller_->document().set_native_boot_svg("<svg/>");
   controller_->boot_new_divuz_document();
   EXPECT_FALSE(controller_->has_raster_document()) << "vector text waits to seed the window";
-  controller_->native_boot_svg.reset();
+  controller_->document().set_native_boot_svg({});
   controller_->boot_new_divuz_document();
   ASSERT_TRUE(controller_->has_raster_document());
-  EXPECT_EQ(controller_->divuz_model->rows(), 50);
+  EXPECT_EQ(controller_->raster().divuz_model()->rows(), 50);
 }
 
 TEST_F(NewDivuzDocument, session_colours_persist_and_paint_the_background) {
@@ -142,13 +143,13 @@ TEST_F(NewDivuzDocument, session_colours_persist_and_paint_the_background) {
   settings.pixelHeight = 4;
   settings.contents = 1;  // the background colour
   ASSERT_TRUE(controller_->create_new_divuz_document(settings));
-  const photodoc::PixelLayer* background = controller_->divuz_model->divuzDocument()->background_layer();
+  const photodoc::PixelLayer* background = controller_->raster().divuz_model()->divuzDocument()->background_layer();
   ASSERT_TRUE(background);
   EXPECT_EQ(background->planes[0].row(0)[0], 0x10);
   EXPECT_EQ(background->planes[2].row(0)[0], 0x30);
 
   controller_->divuz_status_text();
-  std::optional<WexoDivuzStatus> status = controller_->svg_bottom_panel_sui_vm->svg_divuz_status();
+  std::optional<WexoDivuzStatus> status = controller_->palettes().svg_bottom_panel_sui_vm()->svg_divuz_status();
   ASSERT_TRUE(status);
   EXPECT_EQ(status->dimensions, "4 px × 4 px (72 ppi)");
   EXPECT_EQ(status->sizes, "0.0K/0.0K");
@@ -160,8 +161,8 @@ TEST_F(NewDivuzDocument, a_refused_size_falls_back_to_the_built_in_document) {
   settings.pixelWidth = 1'000'000;
   settings.pixelHeight = 10;
   ASSERT_TRUE(controller_->create_new_divuz_document(settings));
-  EXPECT_EQ(controller_->divuz_model->cols(), 800);
-  EXPECT_EQ(controller_->divuz_model->rows(), 600);
+  EXPECT_EQ(controller_->raster().divuz_model()->cols(), 800);
+  EXPECT_EQ(controller_->raster().divuz_model()->rows(), 600);
 }
 
 
@@ -190,9 +191,9 @@ TEST_F(NewDivuzDocument, file_new_proposes_a_counted_name_and_opens_the_chosen_d
   Document* made = delegate.doc_controller.documents().front();
   EXPECT_EQ(made->displayName(), "Sketch");
   ASSERT_TRUE(run_events_until([made] { return made->doc_gui->has_raster_document(); }, std::chrono::seconds(5)));
-  EXPECT_EQ(made->doc_gui->divuz_model->cols(), 40);
-  EXPECT_EQ(made->doc_gui->divuz_model->rows(), 30);
-  EXPECT_EQ(made->doc_gui->divuz_model->mode(), 1);
+  EXPECT_EQ(made->doc_gui->raster().divuz_model()->cols(), 40);
+  EXPECT_EQ(made->doc_gui->raster().divuz_model()->rows(), 30);
+  EXPECT_EQ(made->doc_gui->raster().divuz_model()->mode(), 1);
   EXPECT_FALSE(pending_new_document());
   answer.reset();
   delegate.doc_controller.newDocument();

@@ -63,7 +63,7 @@ class NuvraOwner : public ::testing::Test {
 TEST_F(NuvraOwner, uploads_carry_the_owning_windows_file_name) {
   Document* document = open("Beach walk.png");
   ASSERT_NE(document, nullptr);
-  skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document->doc_gui->raster().divuz_model();
   EXPECT_EQ(WexoNuvraDocument::prepareUpload(model, std::nullopt).filename, "Beach walk.png");
   EXPECT_EQ(WexoNuvraDocument::prepareUpload(model, std::string("a/b")).filename, "a-b.png");
 
@@ -90,7 +90,7 @@ TEST_F(NuvraOwner, a_placed_result_refreshes_its_window) {
   ASSERT_NE(document, nullptr);
   run_events_for(20ms);
   ASSERT_FALSE(document->isDocumentEdited());
-  skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document->doc_gui->raster().divuz_model();
   const std::int64_t layers = model.layerCount();
   EXPECT_NE(WexoNuvraDocument::applyNuvraResultToDocument(opaque_png(32, 24), std::nullopt, "Remove Object #1.png",
                                                           model, 0),

@@ -129,7 +129,7 @@ TEST_F(OpenAsRoad, raw_data_opens_as_described_and_a_cancelled_dialog_opens_noth
   WexoOpenAsRoad::open_as(raw, entry);
   ASSERT_TRUE(alerts_.empty()) << alerts_.front();
   ASSERT_EQ(delegate_->doc_controller.documents().size(), 1u);
-  const auto& model = delegate_->doc_controller.documents()[0]->doc_gui->divuz_model;
+  const auto& model = delegate_->doc_controller.documents()[0]->doc_gui->raster().divuz_model();
   ASSERT_TRUE(model);
   EXPECT_EQ(model->cols(), 2);
   EXPECT_FALSE(pending_open_as_choice(raw));

@@ -78,9 +78,10 @@ class OpenImageRoad : public ::testing::Test {
     run_events_until([&] { return !delegate_->doc_controller.documents().empty(); }, 20s);
     if (delegate_->doc_controller.documents().empty()) return nullptr;
     Document* document = delegate_->doc_controller.documents().front();
-    skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->main_skia_view;
-    run_events_until([&] { return document->doc_gui->editor_data_loaded && canvas->canvas().isDivuzDocument(); },
-                     20s);
+    skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->document().main_skia_view();
+    run_events_until(
+        [&] { return document->doc_gui->document().boot().editor_data_loaded && canvas->canvas().isDivuzDocument(); },
+        20s);
     run_events_for(50ms);
     return document;
   }
@@ -96,9 +97,9 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
   ASSERT_NE(document, nullptr) << (errors_.empty() ? std::string("no document") : errors_.front());
   EXPECT_TRUE(errors_.empty());
   WexoDocManager& controller = *document->doc_gui;
-  ASSERT_TRUE(controller.divuz_model && controller.divuz_model->hasDocument());
-  EXPECT_EQ(controller.divuz_model->cols(), kWidth);
-  EXPECT_EQ(controller.divuz_model->rows(), kHeight);
+  ASSERT_TRUE(controller.raster().divuz_model() && controller.raster().divuz_model()->hasDocument());
+  EXPECT_EQ(controller.raster().divuz_model()->cols(), kWidth);
+  EXPECT_EQ(controller.raster().divuz_model()->rows(), kHeight);
   EXPECT_FALSE(document->isDocumentEdited());
   WexoDocWindowController* window = document->windowController();
   ASSERT_NE(window, nullptr);
@@ -107,7 +108,7 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
   EXPECT_NE(window->windowTitle().toStdString().find("(Background, RGB/8, Untagged RGB)"), std::string::npos)
       << window->windowTitle().toStdString();
 
-  skiabridge::WexoSkiaViewWidget* widget = controller.main_skia_view;
+  skiabridge::WexoSkiaViewWidget* widget = controller.document().main_skia_view();
   skiabridge::WexoSkiaView& canvas = widget->canvas();
   // Smaller than the window, the picture opens at 100 %, not enlarged.
   EXPECT_NEAR(canvas.navigation().zoomPercent(), 100, 1e-9);
@@ -143,7 +144,7 @@ TEST_F(OpenImageRoad, a_png_opens_in_its_window_and_the_canvas_shows_its_pixels)
   QImage actual = widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
   int x0 = static_cast<int>(std::round(device_left));
   int y0 = static_cast<int>(std::round(device_top));
-  photodoc::RgbaBitmap composite = photodoc::export_planes_rgba(*controller.divuz_model->divuzDocument());
+  photodoc::RgbaBitmap composite = photodoc::export_planes_rgba(*controller.raster().divuz_model()->divuzDocument());
   ASSERT_EQ(composite.width, kWidth);
   ASSERT_EQ(composite.height, kHeight);
   int off_composite = 0;
@@ -165,8 +166,8 @@ TEST_F(OpenImageRoad, a_history_step_refreshes_what_it_changed_and_marks_the_doc
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
   document->end_boot_window();
-  skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
-  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  skiabridge::RasterSession& model = *document->doc_gui->raster().divuz_model();
+  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->document().main_skia_view();
   photodoc::DivuzDocument& image = *model.divuzDocument();
   std::uint64_t layer = image.active_layer;
   {
@@ -205,7 +206,7 @@ TEST_F(OpenImageRoad, the_opened_page_stays_whole_when_the_window_settles_smalle
     Document* document = open_and_boot(write_test_png(dir.path(), c.width, c.height));
     ASSERT_NE(document, nullptr);
     WexoDocWindowController* window = document->windowController();
-    skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+    skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->document().main_skia_view();
     skiabridge::WexoSkiaView& canvas = widget->canvas();
     // What a window manager does to a frame that does not fit beside its
     // decorations, or a menu bar laid out late: the canvas ends up smaller.
@@ -235,7 +236,7 @@ TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
   WexoDocWindowController* window = document->windowController();
-  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->main_skia_view;
+  skiabridge::WexoSkiaViewWidget* widget = document->doc_gui->document().main_skia_view();
   skiabridge::WexoSkiaView& canvas = widget->canvas();
   window->resize(500, 400);
   run_events_for(400ms);
@@ -258,8 +259,8 @@ TEST_F(OpenImageRoad, a_drag_through_the_smallest_window_keeps_the_users_zoom) {
 TEST_F(OpenImageRoad, closing_the_window_releases_the_model_and_its_document) {
   Document* document = open_and_boot(write_test_png(dir_.path()));
   ASSERT_NE(document, nullptr);
-  std::weak_ptr<skiabridge::RasterSession> model = document->doc_gui->divuz_model;
-  std::weak_ptr<skiabridge::WexoSkiaView> canvas = document->doc_gui->main_skia_view->canvasPtr();
+  std::weak_ptr<skiabridge::RasterSession> model = document->doc_gui->raster().divuz_model();
+  std::weak_ptr<skiabridge::WexoSkiaView> canvas = document->doc_gui->document().main_skia_view()->canvasPtr();
   document->windowController()->close();
   run_events_until([&] { return model.expired() && canvas.expired(); }, 20s);
   EXPECT_TRUE(model.expired());
@@ -322,7 +323,7 @@ TEST_F(OpenImageRoad, every_caller_opens_a_file_the_same_way) {
     delegate_->doc_controller.openDocumentWithContentsOfURL(
         path, false, [&](Document* opened, bool, const std::string&) { document = opened; });
     ASSERT_NE(document, nullptr) << f.name << ": " << (errors_.empty() ? std::string("no document") : errors_[0]);
-    photodoc::DivuzDocument* opened = document->doc_gui->divuz_model->divuzDocument();
+    photodoc::DivuzDocument* opened = document->doc_gui->raster().divuz_model()->divuzDocument();
     ASSERT_NE(opened, nullptr) << f.name;
     EXPECT_EQ(opened->mode, f.mode) << f.name;
     EXPECT_EQ(opened->depth, f.depth) << f.name;
@@ -333,7 +334,8 @@ TEST_F(OpenImageRoad, every_caller_opens_a_file_the_same_way) {
     }
 
     // The photo debug switch opens it into the same canvas, as the same document.
-    const std::shared_ptr<skiabridge::WexoSkiaView>& canvas = document->doc_gui->main_skia_view->canvasPtr();
+    const std::shared_ptr<skiabridge::WexoSkiaView>& canvas =
+        document->doc_gui->document().main_skia_view()->canvasPtr();
     std::string error;
     ASSERT_TRUE(skiabridge::WexoDivuzDebug::showImageAtPath(path.string(), canvas, &error)) << f.name << ": " << error;
     const photodoc::DivuzDocument* shown = canvas->divuzDocument();
@@ -370,8 +372,8 @@ TEST_F(OpenImageRoad, the_welcome_sample_opens_as_an_edited_untitled_background)
   EXPECT_EQ(sample->fileType(), "public.tiff");
   EXPECT_TRUE(sample->isDocumentEdited());
   ASSERT_TRUE(sample->doc_gui->has_raster_document());
-  EXPECT_EQ(sample->doc_gui->divuz_model->layerCount(), 1);
-  EXPECT_EQ(sample->doc_gui->divuz_model->activeLayerName(), "Background");
+  EXPECT_EQ(sample->doc_gui->raster().divuz_model()->layerCount(), 1);
+  EXPECT_EQ(sample->doc_gui->raster().divuz_model()->activeLayerName(), "Background");
   WexoSplashWindow::shared().dismissPanel("test over", true);
 }
 

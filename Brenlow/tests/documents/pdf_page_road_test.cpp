@@ -112,7 +112,7 @@ class PdfPageRoad : public ::testing::Test {
 
   static std::pair<int, int> size_of(Document* d) {
     const photodoc::DivuzDocument* doc =
-        d && d->doc_gui->divuz_model ? d->doc_gui->divuz_model->document() : nullptr;
+        d && d->doc_gui->raster().divuz_model() ? d->doc_gui->raster().divuz_model()->document() : nullptr;
     return doc ? std::make_pair(doc->width, doc->height) : std::make_pair(0, 0);
   }
 
@@ -144,7 +144,7 @@ TEST_F(PdfPageRoad, each_chosen_page_opens_as_its_own_raster_document_in_order) 
   for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(docs[i]->displayName(), expected[i].name);
     EXPECT_EQ(size_of(docs[i]), std::make_pair(expected[i].width, expected[i].height)) << expected[i].name;
-    EXPECT_EQ(docs[i]->doc_gui->divuz_model->document()->dpi, 144) << expected[i].name;
+    EXPECT_EQ(docs[i]->doc_gui->raster().divuz_model()->document()->dpi, 144) << expected[i].name;
   }
 }
 

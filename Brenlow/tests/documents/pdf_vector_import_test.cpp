@@ -338,7 +338,7 @@ class PDFImportWindow : public ::testing::Test {
     Document* document = WexoImportPDFRoad::open_as_vector_document(pdf, page, "imported");
     EXPECT_NE(document, nullptr);
     if (document) {
-      EXPECT_TRUE(run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 120s));
+      EXPECT_TRUE(run_events_until([&] { return document->doc_gui->document().boot().editor_data_loaded; }, 120s));
       document->end_boot_window();
       run_events_for(20ms);
     }
@@ -346,7 +346,7 @@ class PDFImportWindow : public ::testing::Test {
   }
 
   static std::string root_attr(Document* document, const char* name) {
-    return document->doc_gui->skia_model->masterScene()->svg_root()->attr(name);
+    return document->doc_gui->vector().skia_model()->masterScene()->svg_root()->attr(name);
   }
 
   std::unique_ptr<AppDelegate> delegate_;
@@ -361,10 +361,10 @@ TEST_F(PDFImportWindow, a_page_opens_as_a_new_vector_document_marked_edited) {
   EXPECT_TRUE(alerts_.empty());
   EXPECT_EQ(root_attr(document, "width"), "400");
   EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "rgb");
-  EXPECT_EQ(document->doc_gui->document_color_mode, WexoColorMode::rgb);
+  EXPECT_EQ(document->doc_gui->document().document_color_mode(), WexoColorMode::rgb);
   EXPECT_TRUE(document->isDocumentEdited());
-  EXPECT_FALSE(document->doc_gui->pending_pdf_data);
-  EXPECT_EQ(document->doc_gui->pending_pdf_page, 1);
+  EXPECT_FALSE(document->doc_gui->document().pending_pdf().data);
+  EXPECT_EQ(document->doc_gui->document().pending_pdf().page, 1);
   // The window's File ▸ Import PDF… row is there for it.
   WexoMenuBarItem row;
   row.action = "x_import_pdf";
@@ -386,7 +386,7 @@ TEST_F(PDFImportWindow, a_page_without_vectors_comes_in_as_its_picture) {
                            "rasterized image instead (fallback, Wexo-1136)"));
   EXPECT_EQ(root_attr(document, "width"), "200");
   EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "cmyk") << "an undecided vote";
-  EXPECT_NE(document->doc_gui->skia_model->serializeMaster().value_or("").find("data:image/png;base64,"),
+  EXPECT_NE(document->doc_gui->vector().skia_model()->serializeMaster().value_or("").find("data:image/png;base64,"),
             std::string::npos);
   EXPECT_TRUE(document->isDocumentEdited());
 }
@@ -432,7 +432,7 @@ TEST_F(PDFImportWindow, a_large_file_is_held_once_through_the_picker_and_both_co
     EXPECT_TRUE(run_events_until(
         [&] {
           sample();
-          return document->doc_gui->editor_data_loaded;
+          return document->doc_gui->document().boot().editor_data_loaded;
         },
         120s));
     document->end_boot_window();
@@ -440,7 +440,7 @@ TEST_F(PDFImportWindow, a_large_file_is_held_once_through_the_picker_and_both_co
     EXPECT_EQ(alerts_, std::vector<std::string>{"Import PDF"});
     alerts_.clear();
     EXPECT_EQ(root_attr(document, "width"), "200");
-    EXPECT_EQ(document->doc_gui->skia_model->serializeMaster().value_or("").find("data:image/png;base64,") !=
+    EXPECT_EQ(document->doc_gui->vector().skia_model()->serializeMaster().value_or("").find("data:image/png;base64,") !=
                   std::string::npos,
               c.picture);
     EXPECT_LT(peak - std::min(peak, before), padding / 2) << "a copy of the file was live during the import";
@@ -456,12 +456,12 @@ TEST_F(PDFImportWindow, a_raster_window_opens_the_chosen_pages_as_raster_documen
   delegate_->doc_controller.openDocumentWithContentsOfURL(dir / "page.pdf", true, nullptr);
   ASSERT_TRUE(run_events_until([&] { return delegate_->doc_controller.documents().size() == before + 1; }, 30s));
   Document* raster = delegate_->doc_controller.documents().back();
-  ASSERT_TRUE(run_events_until([&] { return raster->doc_gui->editor_data_loaded; }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return raster->doc_gui->document().boot().editor_data_loaded; }, 30s));
   ASSERT_TRUE(raster->doc_gui->has_raster_document());
   WexoImportPDFRoad(*raster->doc_gui).open_chosen(dir / "other.pdf");
   ASSERT_TRUE(run_events_until([&] { return delegate_->doc_controller.documents().size() == before + 2; }, 30s));
   Document* opened = delegate_->doc_controller.documents().back();
-  ASSERT_TRUE(run_events_until([&] { return opened->doc_gui->editor_data_loaded; }, 30s));
+  ASSERT_TRUE(run_events_until([&] { return opened->doc_gui->document().boot().editor_data_loaded; }, 30s));
   EXPECT_TRUE(opened->doc_gui->has_raster_document()) << "each chosen page is a raster document";
 }
 
@@ -507,9 +507,10 @@ TEST_F(PDFImportWindow, hostile_files_end_in_the_alert_with_the_editor_alive_and
     EXPECT_EQ(root_attr(document, "width"), "612") << c.name << ": the blank page stays";
     EXPECT_FALSE(document->isDocumentEdited()) << c.name;
     // Still a working window.
-    document->doc_gui->native_engine().js_create_line_nid_a(10, 10, 90, 90);
+    document->doc_gui->vector().native_engine().js_create_line_nid_a(10, 10, 90, 90);
     run_events_for(50ms);
-    EXPECT_NE(document->doc_gui->skia_model->serializeMaster().value_or("").find("<line"), std::string::npos) << c.name;
+    EXPECT_NE(document->doc_gui->vector().skia_model()->serializeMaster().value_or("").find("<line"), std::string::npos)
+        << c.name;
   }
 }
 

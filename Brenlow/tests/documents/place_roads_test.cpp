@@ -16,6 +16,7 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/smart_object_layer.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -32,7 +33,9 @@ class PlaceRoads : public ::testing::Test {
     skiabridge::SelectionJob::setGeneralPasteboard(board_);
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
   }
   void TearDown() override {
     controller_.reset();
@@ -40,7 +43,7 @@ class PlaceRoads : public ::testing::Test {
     platform::drain_main_queue();
   }
 
-  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
+  skiabridge::RasterSession& model() { return *controller_->raster().divuz_model(); }
   const photodoc::SmartObjectLayer* activeSmartObject() {
     const photodoc::Layer* layer = model().activeLayer();
     return layer && layer->kind() == photodoc::kSmartObjectLayer ? static_cast<const photodoc::SmartObjectLayer*>(layer)
@@ -86,13 +89,13 @@ TEST_F(PlaceRoads, one_tiff_file_counts_and_the_board_is_read_once_per_change) {
 TEST_F(PlaceRoads, clipboard_svg_and_a_copied_tiff_place_as_smart_objects_confirmed_at_once) {
   const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"10\"/>";
   board_->put_foreign({{"image/svg+xml", svg}});
-  ASSERT_TRUE(controller_->place_roads().placeClipboardSVG(model(), 0));
+  ASSERT_TRUE(controller_->roads().place_roads().placeClipboardSVG(model(), 0));
   const photodoc::SmartObjectLayer* placed = activeSmartObject();
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->source_name, "Pasted SVG.svg");
   EXPECT_EQ(model().smartObjects().pendingPlacedSmartObject(), 0u);
   EXPECT_EQ(model().undoLabel(), "Place");
-  EXPECT_FALSE(controller_->place_roads().placeClipboardTIFFFile(model(), 0));
+  EXPECT_FALSE(controller_->roads().place_roads().placeClipboardTIFFFile(model(), 0));
 
   // A TIFF file the model writes, copied as a file.
   korvi::testing::TempDir dir;
@@ -100,8 +103,8 @@ TEST_F(PlaceRoads, clipboard_svg_and_a_copied_tiff_place_as_smart_objects_confir
   std::string error;
   ASSERT_TRUE(model().files().writeTIFFToURL(file, &error)) << error;
   board_->put_foreign({{"text/uri-list", "file://" + file.string()}});
-  EXPECT_FALSE(controller_->place_roads().placeClipboardSVG(model(), 1));
-  ASSERT_TRUE(controller_->place_roads().placeClipboardTIFFFile(model(), 1));
+  EXPECT_FALSE(controller_->roads().place_roads().placeClipboardSVG(model(), 1));
+  ASSERT_TRUE(controller_->roads().place_roads().placeClipboardTIFFFile(model(), 1));
   placed = activeSmartObject();
   ASSERT_NE(placed, nullptr);
   EXPECT_EQ(placed->source_kind, 3);
@@ -111,10 +114,10 @@ TEST_F(PlaceRoads, clipboard_svg_and_a_copied_tiff_place_as_smart_objects_confir
 
   // Two files paste as pixels: the TIFF road declines.
   board_->put_foreign({{"text/uri-list", "file://" + file.string() + "\nfile://" + file.string()}});
-  EXPECT_FALSE(controller_->place_roads().placeClipboardTIFFFile(model(), 0));
+  EXPECT_FALSE(controller_->roads().place_roads().placeClipboardTIFFFile(model(), 0));
   // A file that cannot be read falls back to the pixel paste as well.
   board_->put_foreign({{"text/uri-list", "file://" + (dir / "gone.tif").string()}});
-  EXPECT_FALSE(controller_->place_roads().placeClipboardTIFFFile(model(), 0));
+  EXPECT_FALSE(controller_->roads().place_roads().placeClipboardTIFFFile(model(), 0));
 }
 
 }  // namespace

@@ -38,6 +38,7 @@
 #include "platform/user_defaults.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -92,7 +93,7 @@ class PrintRoads : public ::testing::Test {
     platform::drain_main_queue();
     WexoInputEvent::end();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
     for (const char* key : {kPrintCMYKKey, kPrintCopiesKey, kPrintCenterKey, kPrintFitKey, kPrintScaleKey,
                             kPrintMarkCropKey, kPrintMarkRegistrationKey, kPrintMarkBarsKey, kPrintMarkLabelKey})
       platform::UserDefaults::shared().remove(key);
@@ -105,7 +106,8 @@ class PrintRoads : public ::testing::Test {
   }
   void make_raster_document(int mode = 3) {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, mode, 0, 0x3366CC, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, mode, 0, 0x3366CC, &error))
         << error;
   }
   static bool have(std::initializer_list<const char*> programs) {
@@ -233,8 +235,8 @@ TEST_F(PrintRoads, the_run_prints_what_is_stored_and_reports_what_it_cannot) {
     return true;
   });
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
-  EXPECT_FALSE(controller_->print_roads().runPrintOperation(controller_->divuz_model, letter()));
-  EXPECT_FALSE(controller_->print_roads().runPrintOperation(
+  EXPECT_FALSE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), letter()));
+  EXPECT_FALSE(controller_->roads().print_roads().runPrintOperation(
       std::shared_ptr<skiabridge::WexoDivuzModel>(skiabridge::WexoDivuzModel::create()), letter()));
   EXPECT_NE(log.last_entry().find("Print: The image could not be prepared for printing."), std::string::npos)
       << log.last_entry();
@@ -245,7 +247,7 @@ TEST_F(PrintRoads, the_run_prints_what_is_stored_and_reports_what_it_cannot) {
   platform::UserDefaults::shared().set(kPrintCMYKKey, true);
   WexoPrintInfo info = letter();
   info.printerName = "KorviPDF";
-  ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info));
+  ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info));
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].copies, 3);
   EXPECT_EQ(jobs[0].printer, "KorviPDF");
@@ -262,7 +264,7 @@ TEST_F(PrintRoads, the_run_prints_what_is_stored_and_reports_what_it_cannot) {
     *error = "The printer \u201cKorviPDF\u201d is stopped; nothing was printed.";
     return false;
   });
-  EXPECT_FALSE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info));
+  EXPECT_FALSE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info));
   EXPECT_NE(log.last_entry().find("Print: The printer \u201cKorviPDF\u201d is stopped"), std::string::npos)
       << log.last_entry();
   EXPECT_EQ(platform::UserDefaults::shared().get_int(kPrintCopiesKey, 0), 3);
@@ -338,16 +340,17 @@ TEST_F(PrintRoads, without_a_printer_the_dialog_says_so_and_saves_the_page_as_pd
     sent.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
   });
-  ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, letter()));
+  ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), letter()));
   const std::filesystem::path file = dir / "page.pdf";
-  ASSERT_TRUE(controller_->print_roads().savePrintPDF(controller_->divuz_model, letter(), file));
+  ASSERT_TRUE(controller_->roads().print_roads().savePrintPDF(controller_->raster().divuz_model(), letter(), file));
   std::ifstream in(file, std::ios::binary);
   const std::string written{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(written.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(written, sent[0]) << "the printed page, saved";
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
-  EXPECT_FALSE(controller_->print_roads().savePrintPDF(controller_->divuz_model, letter(), dir / "no" / "such" / "a.pdf"));
+  EXPECT_FALSE(controller_->roads().print_roads().savePrintPDF(controller_->raster().divuz_model(), letter(),
+                                                               dir / "no" / "such" / "a.pdf"));
   EXPECT_NE(log.last_entry().find("Print: The PDF file could not be written"), std::string::npos) << log.last_entry();
 }
 
@@ -425,7 +428,8 @@ TEST_F(PrintRoads, a_queue_whose_default_is_a4_is_asked_for_each_pages_own_sheet
     info.imageable = {18, 18, std::min(c.paper_width, c.paper_height) - 36, std::max(c.paper_width, c.paper_height) - 36};
     info.landscape = c.landscape;
     const WexoErrorLog& log = WexoErrorWindow::shared().log();
-    ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info)) << log.last_entry();
+    ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info))
+        << log.last_entry();
     const std::pair<std::string, int> sheet = newest_job_sheet(service.queue());
     EXPECT_EQ(sheet.first, c.media);
     EXPECT_EQ(sheet.second, c.orientation);
@@ -468,7 +472,8 @@ TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped
   WexoPrintInfo info = letter();
   info.printerName = service.queue();
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
-  ASSERT_TRUE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info)) << log.last_entry();
+  ASSERT_TRUE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info))
+      << log.last_entry();
   // The file is complete once it ends in its end-of-file marker.
   const auto complete = [](const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -491,7 +496,7 @@ TEST_F(PrintRoads, a_private_print_service_prints_the_page_and_refuses_a_stopped
   }
 
   ASSERT_TRUE(service.disable(&error)) << error;
-  EXPECT_FALSE(controller_->print_roads().runPrintOperation(controller_->divuz_model, info));
+  EXPECT_FALSE(controller_->roads().print_roads().runPrintOperation(controller_->raster().divuz_model(), info));
   EXPECT_NE(log.last_entry().find("is stopped"), std::string::npos) << log.last_entry();
   EXPECT_EQ(platform::UserDefaults::shared().get_int(kPrintCopiesKey, 0), 1);
 }

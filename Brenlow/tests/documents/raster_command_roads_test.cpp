@@ -18,6 +18,7 @@
 #include "SkiaBridge/raster-facade/selection_job.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -31,7 +32,7 @@ class RasterCommandRoads : public ::testing::Test {
     // The facts are memoised per input event; these tests start outside one.
     WexoInputEvent::end();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
   }
   void TearDown() override {
     WexoInputEvent::end();
@@ -40,9 +41,10 @@ class RasterCommandRoads : public ::testing::Test {
   }
   void make_raster_document() {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error)) << error;
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(12, 10, 72, 3, 0, 0, &error))
+        << error;
   }
-  WexoRasterCommandRoads& roads() { return controller_->raster_command_roads(); }
+  WexoRasterCommandRoads& roads() { return controller_->roads().raster_command_roads(); }
 
   std::shared_ptr<WexoDocManager> controller_;
 };
@@ -50,14 +52,15 @@ class RasterCommandRoads : public ::testing::Test {
 TEST_F(RasterCommandRoads, the_frame_holds_the_window_weakly_and_its_preview_end_ends_processing) {
   make_raster_document();
   const WexoRasterCommand frame = roads().frame();
-  EXPECT_EQ(frame.hooks().model(), controller_->divuz_model);
+  EXPECT_EQ(frame.hooks().model(), controller_->raster().divuz_model());
 
-  controller_->divuz_is_processing = true;
+  controller_->dialogs().previews().divuz_is_processing = true;
   WexoInputEvent::begin_next();
-  EXPECT_TRUE(controller_->doc_state_memo().current().isProcessing);
+  EXPECT_TRUE(controller_->document().doc_state_memo().current().isProcessing);
   frame.hooks().previewEnded();
-  EXPECT_FALSE(controller_->divuz_is_processing);
-  EXPECT_FALSE(controller_->doc_state_memo().current().isProcessing) << "the memo of this event was forgotten";
+  EXPECT_FALSE(controller_->dialogs().previews().divuz_is_processing);
+  EXPECT_FALSE(controller_->document().doc_state_memo().current().isProcessing)
+      << "the memo of this event was forgotten";
   WexoInputEvent::end();
 
   controller_.reset();
@@ -69,7 +72,8 @@ TEST_F(RasterCommandRoads, commands_are_made_once_and_act_only_on_a_document) {
   EXPECT_EQ(&roads().imageGeometry(), &roads().imageGeometry());
   EXPECT_EQ(&roads().selectCommands(), &roads().selectCommands());
   EXPECT_EQ(&roads().modeCommands(), &roads().modeCommands());
-  EXPECT_EQ(&controller_->raster_command_roads().selectCommands(), &roads().selectCommands()) << "the window hands out its job";
+  EXPECT_EQ(&controller_->roads().raster_command_roads().selectCommands(), &roads().selectCommands())
+      << "the window hands out its job";
 
   // The log is capped, so the last entry tells what was reported last.
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
@@ -82,10 +86,10 @@ TEST_F(RasterCommandRoads, commands_are_made_once_and_act_only_on_a_document) {
 
   make_raster_document();
   roads().selectCommands().selectAll();
-  EXPECT_TRUE(controller_->divuz_model->selection().hasSelection());
-  EXPECT_TRUE(controller_->divuz_model->selection().isWholeImageSelection());
+  EXPECT_TRUE(controller_->raster().divuz_model()->selection().hasSelection());
+  EXPECT_TRUE(controller_->raster().divuz_model()->selection().isWholeImageSelection());
   roads().selectCommands().deselect();
-  EXPECT_FALSE(controller_->divuz_model->selection().hasSelection());
+  EXPECT_FALSE(controller_->raster().divuz_model()->selection().hasSelection());
 
   EXPECT_FALSE(roads().reportFailure("Crop", std::string("there is no selection")));
   EXPECT_NE(log.last_entry().find("Crop"), std::string::npos);

@@ -30,6 +30,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -112,7 +113,7 @@ TEST_F(RasterDropOutsideCheck, dropped_pngs_are_placed_layers_that_psd_tools_rea
   drop_files_on_canvas(window, {red, blue}, {10, 10});
   run_events_for(50ms);
   int smart = 0;
-  for (const auto& layer : window.divuz_model->divuzDocument()->layers.roots) {
+  for (const auto& layer : window.raster().divuz_model()->divuzDocument()->layers.roots) {
     if (layer && layer->kind() == photodoc::kSmartObjectLayer) ++smart;
   }
   EXPECT_EQ(smart, 2) << "each dropped file is a smart object in the document";
@@ -120,7 +121,7 @@ TEST_F(RasterDropOutsideCheck, dropped_pngs_are_placed_layers_that_psd_tools_rea
   const std::filesystem::path psd = dir_ / "out" / "Dropped.psd";
   std::filesystem::create_directories(psd.parent_path());
   answers_ = {{psd, ""}};
-  window.raster_export_roads().runExportPsd(window.divuz_model);
+  window.roads().raster_export_roads().runExportPsd(window.raster().divuz_model());
   ASSERT_TRUE(run_events_until([&] { return std::filesystem::exists(psd); }, 10s));
   run_events_for(50ms);
 

@@ -29,6 +29,7 @@
 #include "platform/user_defaults.h"
 #include "raster-formats/encode/png_encoder.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -149,7 +150,7 @@ TEST_F(RasterExportPanels, the_type_box_lists_the_formats_and_the_name_follows_e
         request.accessory->setParent(nullptr);
       return std::optional<WexoSavePanelChoice>();
     };
-    (controller.raster_export_roads().*c.road)(controller.divuz_model);
+    (controller.roads().raster_export_roads().*c.road)(controller.raster().divuz_model());
     EXPECT_TRUE(asked);
   }
 }

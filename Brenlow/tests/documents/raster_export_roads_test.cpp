@@ -54,6 +54,7 @@
 #include "testing/file_size_limit.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -92,8 +93,8 @@ std::vector<std::string> shown_messages() {
 // File ▸ Quick Save, waiting for the picture to reach its file and for
 // what follows on the main thread.
 void quick_save(WexoDocManager& controller) {
-  controller.quick_save_road().run(controller.divuz_model);
-  EXPECT_TRUE(run_events_until([&] { return !controller.quick_save_road().writing(); }, 20s));
+  controller.roads().quick_save_road().run(controller.raster().divuz_model());
+  EXPECT_TRUE(run_events_until([&] { return !controller.roads().quick_save_road().writing(); }, 20s));
 }
 
 // A 64 × 48 picture at 300 dpi whose left quarter is fully transparent.
@@ -174,16 +175,16 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
   }
   const std::filesystem::path file = document->fileURL();
   std::string error;
-  ASSERT_NE(controller.divuz_model->layers().newLayer("Sky", "norm", 255, &error), 0u) << error;
+  ASSERT_NE(controller.raster().divuz_model()->layers().newLayer("Sky", "norm", 255, &error), 0u) << error;
   document->updateChangeCount(WexoChangeKind::done);
   ASSERT_TRUE(document->isDocumentEdited());
   const auto out = dir_.path() / "out";
   std::filesystem::create_directories(out);
   answers_ = {{out / "copy.png", "public.png"}, {out / "copy.tiff", "public.tiff"}, {out / "copy.psd", ""}};
-  controller.raster_export_roads().runExportImage(controller.divuz_model, true);
-  controller.divuz_model->files().setTiffSaveCompression(0, true, false);
-  controller.raster_export_roads().runExportImage(controller.divuz_model, false);
-  controller.raster_export_roads().runExportPsd(controller.divuz_model);
+  controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), true);
+  controller.raster().divuz_model()->files().setTiffSaveCompression(0, true, false);
+  controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), false);
+  controller.roads().raster_export_roads().runExportPsd(controller.raster().divuz_model());
   ASSERT_EQ(panels_.size(), 3u);
   EXPECT_EQ(panels_[0].name, "Beach.png");
   EXPECT_EQ(panels_[0].message, "Export a PNG of the image");
@@ -216,8 +217,8 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
     const std::filesystem::path tiff = out / ("scheme-" + std::to_string(code) + ".tiff");
     if (code > 0) {
       answers_ = {{tiff, "public.tiff"}};
-      controller.divuz_model->files().setTiffSaveCompression(code, true, false);
-      controller.raster_export_roads().runExportImage(controller.divuz_model, false);
+      controller.raster().divuz_model()->files().setTiffSaveCompression(code, true, false);
+      controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), false);
     } else {
       std::filesystem::copy_file(out / "copy.tiff", tiff);
     }
@@ -256,7 +257,7 @@ TEST_F(RasterExports, png_tiff_and_psd_copies_leave_the_document_as_it_was) {
     EXPECT_EQ(read_all(widths), "64\n64\n64\n");
   }
   // A cancelled panel writes and shows nothing.
-  controller.raster_export_roads().runExportPsd(controller.divuz_model);
+  controller.roads().raster_export_roads().runExportPsd(controller.raster().divuz_model());
   EXPECT_TRUE(shown_messages().empty());
 }
 
@@ -268,14 +269,14 @@ TEST_F(RasterExports, icon_heif_sequence_and_animation_files_read_in_other_progr
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   std::string error;
-  ASSERT_NE(controller.divuz_model->layers().newLayer("Top", "normal", 255, &error), 0u) << error;
-  ASSERT_EQ(controller.divuz_model->layerCount(), 2);
+  ASSERT_NE(controller.raster().divuz_model()->layers().newLayer("Top", "normal", 255, &error), 0u) << error;
+  ASSERT_EQ(controller.raster().divuz_model()->layerCount(), 2);
   const auto out = dir_.path() / "outside";
   std::filesystem::create_directories(out);
   answers_ = {{out / "mark.ico", ""}, {out / "layers", ""}, {out / "moving.gif", ""}};
-  controller.raster_export_roads().runExportIcon(controller.divuz_model);
-  controller.raster_export_roads().runExportHeics(controller.divuz_model);
-  controller.raster_export_roads().runExportAnimation(controller.divuz_model);
+  controller.roads().raster_export_roads().runExportIcon(controller.raster().divuz_model());
+  controller.roads().raster_export_roads().runExportHeics(controller.raster().divuz_model());
+  controller.roads().raster_export_roads().runExportAnimation(controller.raster().divuz_model());
   EXPECT_TRUE(shown_messages().empty());
   ASSERT_EQ(panels_.size(), 3u);
   EXPECT_EQ(panels_[0].name, "Beach.icns");
@@ -326,9 +327,9 @@ TEST_F(RasterExports, icon_animation_and_historical_exports_write_the_chosen_fil
   // The name decides: .icns, an animated WebP, and a historical name whose
   // extension the chosen format (the pop-up's first row, Targa) replaces.
   answers_ = {{out / "mark.icns", ""}, {out / "moving.webp", ""}, {out / "old.bmp", ""}};
-  controller.raster_export_roads().runExportIcon(controller.divuz_model);
-  controller.raster_export_roads().runExportAnimation(controller.divuz_model);
-  controller.raster_export_roads().runExportHistorical(controller.divuz_model);
+  controller.roads().raster_export_roads().runExportIcon(controller.raster().divuz_model());
+  controller.roads().raster_export_roads().runExportAnimation(controller.raster().divuz_model());
+  controller.roads().raster_export_roads().runExportHistorical(controller.raster().divuz_model());
   EXPECT_TRUE(shown_messages().empty());
   EXPECT_EQ(read_all(out / "mark.icns").substr(0, 4), "icns");
   EXPECT_EQ(read_all(out / "moving.webp").substr(8, 4), "WEBP");
@@ -340,7 +341,7 @@ TEST_F(RasterExports, icon_animation_and_historical_exports_write_the_chosen_fil
   // The panel asked about old.bmp only: the existing old.tga is not replaced.
   ASSERT_TRUE(platform::write_file_atomically(out / "old.tga", std::string("keep")));
   answers_ = {{out / "old.bmp", ""}};
-  controller.raster_export_roads().runExportHistorical(controller.divuz_model);
+  controller.roads().raster_export_roads().runExportHistorical(controller.raster().divuz_model());
   EXPECT_EQ(read_all(out / "old.tga"), "keep");
   const std::vector<std::string> messages = shown_messages();
   ASSERT_EQ(messages.size(), 1u);
@@ -382,7 +383,7 @@ TEST_F(RasterExports, the_icon_format_row_names_a_bare_name_and_a_typed_extensio
       }
       return std::optional(WexoSavePanelChoice{out / c.typed, ""});
     };
-    controller.raster_export_roads().runExportIcon(controller.divuz_model);
+    controller.roads().raster_export_roads().runExportIcon(controller.raster().divuz_model());
     EXPECT_TRUE(shown_messages().empty());
     EXPECT_EQ(rows, (std::vector<std::string>{"macOS Icon (.icns)", "Windows Icon (.ico)"}));
     EXPECT_EQ(read_all(out / c.written).substr(0, 4), c.magic);
@@ -399,13 +400,13 @@ TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is
   Document* document = open_picture();
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
-  photodoc::DivuzDocument& image = *controller.divuz_model->divuzDocument();
+  photodoc::DivuzDocument& image = *controller.raster().divuz_model()->divuzDocument();
   image.proof_enabled = true;
   image.proof_profile_path = profile.string();
   defaults().set("WexoDivuzBakeLUTPreview", true);
   // The save panel offers the bake for flat formats only.
   WexoDivuzQualityAccessory accessory(WexoDivuzSaveFormat::available(), std::string("public.tiff"),
-                                      controller.divuz_model, {}, nullptr);
+                                      controller.raster().divuz_model(), {}, nullptr);
   EXPECT_FALSE(accessory.bakeRow->isHidden());
   EXPECT_FALSE(accessory.bakeCheck->isEnabled());
   EXPECT_EQ(accessory.bakeNote->text().toStdString(),
@@ -416,10 +417,10 @@ TEST_F(RasterExports, a_png_copy_carries_the_active_color_proof_only_while_it_is
   EXPECT_TRUE(accessory.bakeCheck->isChecked());
 
   answers_ = {{dir_.path() / "baked.png", "public.png"}, {dir_.path() / "plain.png", "public.png"}};
-  controller.raster_export_roads().runExportImage(controller.divuz_model, true);
+  controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), true);
   EXPECT_FALSE(skiabridge::FileRoad::exportBakeEnabled());
   image.proof_enabled = false;
-  controller.raster_export_roads().runExportImage(controller.divuz_model, true);
+  controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), true);
   auto pixels_of = [](const std::filesystem::path& png) {
     auto model = skiabridge::WexoDivuzModel::create();
     std::string error;
@@ -441,7 +442,7 @@ TEST_F(RasterExports, a_failed_copy_says_why_once) {
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   answers_ = {{dir_.path() / "no such folder" / "copy.png", "public.png"}};
-  controller.raster_export_roads().runExportImage(controller.divuz_model, true);
+  controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), true);
   EXPECT_EQ(shown_messages().size(), 1u);
   EXPECT_FALSE(skiabridge::FileRoad::exportBakeEnabled());
 }
@@ -458,7 +459,7 @@ TEST_F(RasterExports, export_as_picks_its_format_from_the_memory_the_name_and_th
   const std::filesystem::path file = document->fileURL();
   auto export_as = [&](const std::string& name) {
     answers_ = {{dir_.path() / name, ""}};
-    controller.raster_export_roads().runExportAs(controller.divuz_model);
+    controller.roads().raster_export_roads().runExportAs(controller.raster().divuz_model());
   };
   export_as("one.zzz");
   ASSERT_EQ(panels_.size(), 1u);
@@ -536,7 +537,8 @@ TEST_F(RasterExports, save_as_tiff_asks_for_the_tiff_options_and_a_cancel_writes
   ASSERT_TRUE(reread->files().openTIFFAtPath(target.string(), &error)) << error;
   std::int32_t w = 0;
   std::int32_t h = 0;
-  EXPECT_EQ(reread->printing().compositeRGBAWithMaxDim(64, &w, &h), document->doc_gui->divuz_model->printing().compositeRGBAWithMaxDim(64, &w, &h));
+  EXPECT_EQ(reread->printing().compositeRGBAWithMaxDim(64, &w, &h),
+            document->doc_gui->raster().divuz_model()->printing().compositeRGBAWithMaxDim(64, &w, &h));
   if (program_on_path("vips")) {
     std::string bands;
     EXPECT_TRUE(run_program_output({"vipsheader", "-f", "bands", target.string()}, &bands, {}, &error)) << error;
@@ -731,7 +733,7 @@ TEST_F(RasterExports, the_quick_save_tool_answers_its_record_without_a_panel) {
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
   const auto tool = [&](const nlohmann::json& args = nlohmann::json::object()) {
-    return controller.mcp_tool_roads().dispatch("bq_quick_save", args);
+    return controller.roads().mcp_tool_roads().dispatch("bq_quick_save", args);
   };
   const auto beside = dir_.path() / "docs";
   // Beside the document; the arguments are never looked at.
@@ -801,7 +803,7 @@ TEST_F(RasterExports, quick_save_jpeg_is_written_at_its_quality_on_white) {
     std::string ours;
     std::string theirs;
     answers_ = {{dir_.path() / "export.png", "public.png"}};
-    controller.raster_export_roads().runExportImage(controller.divuz_model, true);
+    controller.roads().raster_export_roads().runExportImage(controller.raster().divuz_model(), true);
     ASSERT_TRUE(run_program_output({"convert", png.string(), "-depth", "8", "rgba:-"}, &ours, {}, &error)) << error;
     ASSERT_TRUE(run_program_output({"convert", (dir_.path() / "export.png").string(), "-depth", "8", "rgba:-"},
                                    &theirs, {}, &error))

@@ -127,7 +127,7 @@ class SaveRoad : public ::testing::Test {
 
   // One real history step on the active layer.
   static void edit(Document* document) {
-    skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
+    skiabridge::RasterSession& model = *document->doc_gui->raster().divuz_model();
     photodoc::DivuzDocument& image = *model.divuzDocument();
     const std::uint64_t layer = image.layers.roots.front()->id;
     photodoc::PixelTx tx(model.history(), image, "Paint");
@@ -425,7 +425,7 @@ TEST_F(SaveRoad, save_over_a_file_whose_open_dropped_parts_asks_first) {
   ASSERT_NE(document, nullptr);
   edit(document);
   // As an open that left a part of the file out reports it.
-  const_cast<std::string&>(document->doc_gui->divuz_model->files().openNote()) = "1 layer could not be read";
+  const_cast<std::string&>(document->doc_gui->raster().divuz_model()->files().openNote()) = "1 layer could not be read";
   const std::string before = read_all(source);
   overwrite_answer_ = false;
   document->saveDocument();
@@ -448,7 +448,7 @@ TEST_F(SaveRoad, revert_keeps_the_history_only_while_the_file_is_the_document_in
   panel_answers_ = {{saved, "public.tiff"}};
   document->saveDocumentAs();
   ASSERT_FALSE(document->isDocumentEdited());
-  skiabridge::RasterSession& model = *document->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document->doc_gui->raster().divuz_model();
   const photodoc::DivuzDocument* in_memory = model.divuzDocument();
   const std::int64_t cursor = model.undoCursor();
   std::string error;

@@ -35,9 +35,9 @@ class SelectionRefresh : public ::testing::Test {
     platform::drain_main_queue();
     clock_ = std::make_unique<platform::ManualTimerClock>();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
     engine_ = std::make_shared<ScriptedSelectionEngine>();
-    controller_->current_skia_engine = engine_;
+    controller_->vector().set_current_skia_engine(engine_);
   }
   void TearDown() override {
     controller_.reset();
@@ -48,7 +48,7 @@ class SelectionRefresh : public ::testing::Test {
     clock_->advance(duration);
     platform::drain_main_queue();
   }
-  WexoSelectionRefresh& job() { return controller_->selection_refresh(); }
+  WexoSelectionRefresh& job() { return controller_->tools().selection_refresh(); }
 
   std::unique_ptr<platform::ManualTimerClock> clock_;
   std::shared_ptr<WexoDocManager> controller_;
@@ -71,7 +71,7 @@ TEST_F(SelectionRefresh, a_flag_pass_runs_once_per_selection_and_undo_position) 
       {"back to the first", &rect, std::nullopt, 4},
   };
   for (const Step& s : steps) {
-    if (s.undo_position) controller_->undo_position().note(*s.undo_position);
+    if (s.undo_position) controller_->document().undo_position().note(*s.undo_position);
     const std::uint64_t before = job().passes();
     job().refresh(*s.panel);
     advance(99ms);
@@ -80,7 +80,8 @@ TEST_F(SelectionRefresh, a_flag_pass_runs_once_per_selection_and_undo_position) 
     EXPECT_EQ(job().passes(), s.passes_after) << s.what;
     EXPECT_EQ(engine_->syncs, static_cast<int>(s.passes_after)) << s.what;
   }
-  EXPECT_EQ(&controller_->selection_refresh().availability(), &job().availability()) << "the window hands out its job";
+  EXPECT_EQ(&controller_->tools().selection_refresh().availability(), &job().availability())
+      << "the window hands out its job";
 }
 
 TEST_F(SelectionRefresh, break_link_follows_every_selection_change_and_is_set_only_when_it_differs) {

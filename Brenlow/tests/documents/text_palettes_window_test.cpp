@@ -153,12 +153,12 @@ class TextPalettesWindow : public ::testing::Test {
   }
 
   WexoDocManager& controller() { return *document_->doc_gui; }
-  WexoSkiaEngine& engine() { return *controller().skia_engine; }
+  WexoSkiaEngine& engine() { return *controller().vector().skia_engine(); }
   // The undo position: one more for every step done.
-  std::size_t stepsDone() { return static_cast<std::size_t>(controller().skia_model->undoCursor()); }
+  std::size_t stepsDone() { return static_cast<std::size_t>(controller().vector().skia_model()->undoCursor()); }
 
   std::string markupOf(const std::string& nid) {
-    svgscene::Scene& scene = *controller().skia_model->masterScene();
+    svgscene::Scene& scene = *controller().vector().skia_model()->masterScene();
     std::function<const svgscene::Node*(const svgscene::Node&)> find = [&](const svgscene::Node& n) -> const svgscene::Node* {
       if (n.attr("data-wexo-nid") == nid) return &n;
       for (const svgscene::Node& c : n.children)
@@ -170,7 +170,7 @@ class TextPalettesWindow : public ::testing::Test {
   }
 
   void select(const std::string& nid) {
-    controller().main_skia_view->canvas().applySelectionNids({nid});
+    controller().document().main_skia_view()->canvas().applySelectionNids({nid});
     drain_events_until_quiet();
   }
 
@@ -288,7 +288,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
     for (const Case& c : cases) {
       ASSERT_TRUE(loadedText(view)) << nid;
       const std::size_t before = stepsDone();
-      const std::vector<std::uint32_t> pixels_before = drawn(*controller().skia_model->masterScene());
+      const std::vector<std::uint32_t> pixels_before = drawn(*controller().vector().skia_model()->masterScene());
       c.act(view);
       ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 20s)) << c.what << " on " << nid;
       run_events_for(30ms);
@@ -296,7 +296,7 @@ TEST_F(TextPalettesWindow, each_character_control_is_one_undo_step_on_every_kind
       const WexoTextAttrs attrs(engine().textAttributesForPalette());
       EXPECT_TRUE(c.holds(attrs)) << c.what << " on " << nid << ": " << engine().textAttributesForPalette().dump();
       if (std::find(c.drawnOn.begin(), c.drawnOn.end(), nid) != c.drawnOn.end()) {
-        EXPECT_GT(differing(pixels_before, drawn(*controller().skia_model->masterScene())), 20u)
+        EXPECT_GT(differing(pixels_before, drawn(*controller().vector().skia_model()->masterScene())), 20u)
             << c.what << " on " << nid << " is not drawn: " << markupOf(nid);
       }
       // The palette shows what the document now holds.
@@ -406,18 +406,18 @@ AreaInk area_ink(const std::vector<std::uint32_t>& without, const std::vector<st
 
 TEST_F(TextPalettesWindow, area_text_made_by_the_type_tool_reflows_after_each_palette_change) {
   const int fx = 150, fy = 60, fw = 200, fh = 230;
-  const std::vector<std::uint32_t> without = drawn(*controller().skia_model->masterScene());
+  const std::vector<std::uint32_t> without = drawn(*controller().vector().skia_model()->masterScene());
   const std::optional<std::string> nid =
-      controller().skia_model->text().createAreaText(fx, fy, fw + 1, fh + 1, false, std::nullopt);
+      controller().vector().skia_model()->text().createAreaText(fx, fy, fw + 1, fh + 1, false, std::nullopt);
   ASSERT_TRUE(nid);
   // Small enough that the placeholder story wraps over a few lines.
-  ASSERT_TRUE(controller().skia_model->text().setTextAttrNum({*nid}, "font-size", 16, true));
-  ASSERT_TRUE(controller().skia_model->text().setTextChar({*nid}, {{"leading", 20}}));
+  ASSERT_TRUE(controller().vector().skia_model()->text().setTextAttrNum({*nid}, "font-size", 16, true));
+  ASSERT_TRUE(controller().vector().skia_model()->text().setTextChar({*nid}, {{"leading", 20}}));
   select(*nid);
   WexoCharacterPaletteView& chars = character();
   WexoParagraphPaletteView& paras = paragraph();
   ASSERT_TRUE(loadedText(chars));
-  const AreaInk base = area_ink(without, drawn(*controller().skia_model->masterScene()), fx, fy, fw, fh);
+  const AreaInk base = area_ink(without, drawn(*controller().vector().skia_model()->masterScene()), fx, fy, fw, fh);
   ASSERT_GE(base.lines, 2) << markupOf(*nid);
   EXPECT_EQ(base.outside, 0u) << markupOf(*nid);
 
@@ -446,7 +446,7 @@ TEST_F(TextPalettesWindow, area_text_made_by_the_type_tool_reflows_after_each_pa
     ASSERT_TRUE(run_events_until([&] { return stepsDone() > before; }, 20s)) << c.what;
     run_events_for(30ms);
     EXPECT_EQ(stepsDone(), before + 1) << c.what;
-    const AreaInk after = area_ink(without, drawn(*controller().skia_model->masterScene()), fx, fy, fw, fh);
+    const AreaInk after = area_ink(without, drawn(*controller().vector().skia_model()->masterScene()), fx, fy, fw, fh);
     EXPECT_TRUE(c.reflowed(after)) << c.what << ": lines " << base.lines << " -> " << after.lines << ", box "
                                    << base.box[0] << "," << base.box[1] << "," << base.box[2] << "," << base.box[3]
                                    << " -> " << after.box[0] << "," << after.box[1] << "," << after.box[2] << ","
@@ -521,7 +521,7 @@ TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
   select("area");
   WexoCharacterPaletteView& chars = character();
   WexoParagraphPaletteView& paras = paragraph();
-  QWidget* window = controller().current_vc;
+  QWidget* window = controller().document().current_vc();
   ASSERT_TRUE(window);
   window->move(0, 0);
   window->resize(440, 420);
@@ -532,7 +532,7 @@ TEST_F(TextPalettesWindow, a_mixed_selection_shows_mixed_values) {
   const char* keep = std::getenv("KORVI_KEEP_RENDERS");
   if (keep) QGuiApplication::primaryScreen()->grabWindow(0).save(QString(keep) + "/text-palettes-area.png");
   const std::size_t before = stepsDone();
-  controller().main_skia_view->canvas().applySelectionNids({"point", "onpath"});
+  controller().document().main_skia_view()->canvas().applySelectionNids({"point", "onpath"});
   ASSERT_TRUE(run_events_until([&] { return chars.model().attrs.sizeMixed && !chars.model().syncing; }, 20s));
   chars.syncNow();
   paras.syncNow();
@@ -571,7 +571,7 @@ TEST_F(TextPalettesWindow, the_character_palette_reads_on_its_dark_backdrop_lit_
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    controller().main_skia_view->canvas().applySelectionNids(c.selected);
+    controller().document().main_skia_view()->canvas().applySelectionNids(c.selected);
     run_events_for(30ms);
     const bool lit = c.least > 4;
     if (lit) {

@@ -49,13 +49,13 @@ class UndoPosition : public ::testing::Test {
 
 TEST_F(UndoPosition, a_burst_is_published_at_once_and_retitled_once_from_the_engine) {
   auto controller = std::make_shared<WexoDocManager>();
-  controller->current_skia_engine = engine_;
-  WexoUndoPosition& job = controller->undo_position();
+  controller->vector().set_current_skia_engine(engine_);
+  WexoUndoPosition& job = controller->document().undo_position();
   EXPECT_EQ(job.position(), 0);
   for (std::int64_t position : {4, 7, 2}) {
     job.note(position);
     EXPECT_EQ(job.position(), position);
-    EXPECT_EQ(controller->svg_bottom_panel_sui_vm->svg_undo_stack(), position);
+    EXPECT_EQ(controller->palettes().svg_bottom_panel_sui_vm()->svg_undo_stack(), position);
     advance(150ms);
   }
   EXPECT_EQ(engine_->undo_name_queries, 0) << "still inside the burst";
@@ -72,11 +72,12 @@ TEST_F(UndoPosition, a_burst_is_published_at_once_and_retitled_once_from_the_eng
 
 TEST_F(UndoPosition, a_raster_window_is_retitled_from_its_history_at_once) {
   auto controller = std::make_shared<WexoDocManager>();
-  controller->current_skia_engine = engine_;
+  controller->vector().set_current_skia_engine(engine_);
   std::string error;
-  ASSERT_TRUE(controller->ensure_divuz_model().files().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(8, 8, 72, 3, 0, 0, &error))
+      << error;
   set_undo_titles("Undo Brush", "Redo Fill");
-  controller->undo_position().refreshTitles();
+  controller->document().undo_position().refreshTitles();
   EXPECT_EQ(undo_title(), "Undo");
   EXPECT_EQ(redo_title(), "Redo");
   platform::drain_main_queue();
@@ -85,9 +86,9 @@ TEST_F(UndoPosition, a_raster_window_is_retitled_from_its_history_at_once) {
 
 TEST_F(UndoPosition, a_rise_after_the_settling_began_marks_the_document_edited) {
   Document document;
-  document.doc_gui->settings_source = [] { return utilities::CRSettings{}; };
-  WexoUndoPosition& job = document.doc_gui->undo_position();
-  document.doc_gui->editor_ready = true;
+  document.doc_gui->view().set_settings_source([] { return utilities::CRSettings{}; });
+  WexoUndoPosition& job = document.doc_gui->document().undo_position();
+  document.doc_gui->document().boot().editor_ready = true;
   job.note(3);
   EXPECT_EQ(job.bootWindow().undo_baseline(), 3);
   job.beginBootWindowSettling();
@@ -99,7 +100,8 @@ TEST_F(UndoPosition, a_rise_after_the_settling_began_marks_the_document_edited) 
   platform::drain_main_queue();
   EXPECT_TRUE(job.bootWindow().ended());
   EXPECT_TRUE(document.isDocumentEdited());
-  EXPECT_EQ(&document.doc_gui->undo_position().bootWindow(), &job.bootWindow()) << "the window hands out its job";
+  EXPECT_EQ(&document.doc_gui->document().undo_position().bootWindow(), &job.bootWindow())
+      << "the window hands out its job";
 }
 
 }  // namespace

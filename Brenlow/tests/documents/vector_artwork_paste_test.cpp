@@ -51,6 +51,7 @@
 #include "testing/temp_dir.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -277,7 +278,7 @@ class ArtworkPaste : public ::testing::Test {
   }
 
   static std::string text_of(Document* document) {
-    return document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+    return document->doc_gui->vector().native_engine().js_get_svg_string_a().value_or("");
   }
 
   korvi::testing::TempDir dir_;
@@ -294,8 +295,8 @@ TEST_F(ArtworkPaste, pdf_artwork_comes_in_as_one_image_of_its_size_in_points_cen
   const std::string bytes = pdf_of_page(100, 50);
   pdf->setData("application/pdf", QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
   put(pdf);
-  ASSERT_TRUE(document->doc_gui->artwork_paste().pasteArtwork());
-  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(), std::vector<std::string>{"Place Image"});
+  ASSERT_TRUE(document->doc_gui->roads().artwork_paste().pasteArtwork());
+  EXPECT_EQ(document->doc_gui->vector().skia_model()->undoStackLabels(), std::vector<std::string>{"Place Image"});
   const std::string text = text_of(document);
   EXPECT_NE(text.find("x=\"50\" y=\"25\" width=\"100\" height=\"50\""), std::string::npos) << text.substr(0, 600);
   EXPECT_TRUE(log.contains("DEBUG paste: PDF clipboard rasterized to sRGB 100x50pt (no native PDF importer)"));
@@ -309,8 +310,8 @@ TEST_F(ArtworkPaste, bytes_that_are_no_pdf_are_refused_and_said_aloud) {
   auto* pdf = new QMimeData();
   pdf->setData("application/pdf", "%PDF-1.7\n1 0 obj << /Type /Catalog >> garbage");
   put(pdf);
-  EXPECT_FALSE(document->doc_gui->artwork_paste().pasteArtwork());
-  EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty());
+  EXPECT_FALSE(document->doc_gui->roads().artwork_paste().pasteArtwork());
+  EXPECT_TRUE(document->doc_gui->vector().skia_model()->undoStackLabels().empty());
   EXPECT_TRUE(log.contains("WARN paste: PDF clipboard could not be rasterized (GPU engine has no PDF importer)"));
   EXPECT_EQ(shown_messages(), std::vector<std::string>{"No Illustrator/PDF/SVG artwork found on the clipboard."});
 }
@@ -340,25 +341,25 @@ TEST_F(ArtworkPaste, svg_text_goes_before_pdf_and_pdf_before_pictures) {
       if (c.pdf) data->setData("application/pdf", pdf_bytes);
       if (c.png) data->setData("image/png", png_of(40, 20));
       put(data);
-      const std::int64_t before = document->doc_gui->skia_model->undoCursor();
+      const std::int64_t before = document->doc_gui->vector().skia_model()->undoCursor();
       const std::string text_before = text_of(document);
       if (canvas) {
-        EXPECT_TRUE(document->doc_gui->vector_edit_roads().canPaste());
-        document->doc_gui->vector_edit_roads().paste();
+        EXPECT_TRUE(document->doc_gui->roads().vector_edit_roads().canPaste());
+        document->doc_gui->roads().vector_edit_roads().paste();
       } else {
-        EXPECT_TRUE(document->doc_gui->artwork_paste().pasteArtwork());
+        EXPECT_TRUE(document->doc_gui->roads().artwork_paste().pasteArtwork());
       }
-      EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before + 1);
+      EXPECT_EQ(document->doc_gui->vector().skia_model()->undoCursor(), before + 1);
       EXPECT_EQ(text_before.find(c.found), std::string::npos);
       EXPECT_NE(text_of(document).find(c.found), std::string::npos);
-      document->doc_gui->skia_model->undo();
+      document->doc_gui->vector().skia_model()->undo();
       EXPECT_EQ(text_of(document).find(c.found), std::string::npos) << "the one step takes it away again";
     }
   }
   auto* words = new QMimeData();
   words->setText("no artwork");
   put(words);
-  EXPECT_FALSE(document->doc_gui->vector_edit_roads().canPaste());
+  EXPECT_FALSE(document->doc_gui->roads().vector_edit_roads().canPaste());
   EXPECT_TRUE(shown_messages().empty());
 }
 
@@ -437,13 +438,14 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
     auto* link = new QMimeData();
     link->setText(QString::fromStdString(" " + server.base_url() + c.path + "\n"));
     put(link);
-    ASSERT_TRUE(document->doc_gui->vector_edit_roads().canPaste());
-    const std::int64_t before = document->doc_gui->skia_model->undoCursor();
-    document->doc_gui->vector_edit_roads().paste();
+    ASSERT_TRUE(document->doc_gui->roads().vector_edit_roads().canPaste());
+    const std::int64_t before = document->doc_gui->vector().skia_model()->undoCursor();
+    document->doc_gui->roads().vector_edit_roads().paste();
     if (c.imported) {
-      EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before) << "the download does not hold the window";
-      ASSERT_TRUE(run_events_until(
-          [&] { return document->doc_gui->skia_model->undoCursor() == before + 1; }, 30s));
+      EXPECT_EQ(document->doc_gui->vector().skia_model()->undoCursor(), before)
+          << "the download does not hold the window";
+      ASSERT_TRUE(
+          run_events_until([&] { return document->doc_gui->vector().skia_model()->undoCursor() == before + 1; }, 30s));
       const std::string text = text_of(document);
       EXPECT_NE(text.find("width=\"31\" height=\"11\""), std::string::npos);
       if (std::string(c.path) == "/latin.svg")
@@ -451,11 +453,11 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
       EXPECT_EQ(text.find("/etc/hostname"), std::string::npos) << "files the drawing names are not read";
       EXPECT_EQ(text.find("secret.png"), std::string::npos);
       EXPECT_TRUE(shown_messages().empty());
-      document->doc_gui->skia_model->undo();
+      document->doc_gui->vector().skia_model()->undo();
     } else {
       ASSERT_TRUE(run_events_until(message_shown, 30s));
       EXPECT_EQ(shown_messages(true), std::vector<std::string>{load_alert});
-      EXPECT_EQ(document->doc_gui->skia_model->undoCursor(), before);
+      EXPECT_EQ(document->doc_gui->vector().skia_model()->undoCursor(), before);
       if (c.log.empty()) {
         EXPECT_FALSE(log.any_starts_with("WARN paste SVG URL")) << "an empty answer is only shown";
       } else {
@@ -471,15 +473,15 @@ TEST_F(ArtworkPaste, a_pasted_svg_link_is_downloaded_and_imported_or_said_to_hav
 TEST_F(ArtworkPaste, pictures_and_svg_come_onto_the_page_in_one_step) {
   Document* document = open();
   ASSERT_NE(document, nullptr);
-  WexoArtworkPasteRoad& road = document->doc_gui->artwork_paste();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  WexoArtworkPasteRoad& road = document->doc_gui->roads().artwork_paste();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
 
   auto* picture = new QMimeData();
   picture->setData("image/png", png_of(40, 20));
   put(picture);
   ASSERT_TRUE(road.pasteArtwork());
   EXPECT_EQ(master.undoStackLabels(), std::vector<std::string>{"Place Image"});
-  const std::string text = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  const std::string text = document->doc_gui->vector().native_engine().js_get_svg_string_a().value_or("");
   EXPECT_NE(text.find("<image"), std::string::npos);
   EXPECT_NE(text.find("x=\"80\""), std::string::npos) << "centred on the 200 wide page";
 
@@ -532,7 +534,7 @@ class OutsideReferences : public ArtworkPaste {
   // The hrefs of the master's elements of that class, in document order.
   static std::vector<std::string> hrefs_of(Document* document, const std::string& name) {
     std::vector<std::string> found;
-    std::vector<const svgscene::Node*> stack{&document->doc_gui->skia_model->masterScene()->root};
+    std::vector<const svgscene::Node*> stack{&document->doc_gui->vector().skia_model()->masterScene()->root};
     while (!stack.empty()) {
       const svgscene::Node* node = stack.back();
       stack.pop_back();
@@ -580,8 +582,8 @@ TEST_F(OutsideReferences, a_placed_svg_brings_its_own_folders_pictures_and_no_ot
   for (const auto& c : cases) body += image(c.id, c.href);
   ASSERT_TRUE(platform::write_file_atomically(dir_ / "art" / "art.svg", artwork(body)));
 
-  document->doc_gui->vector_place_roads().importSVGFile(dir_ / "art" / "art.svg");
-  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(), std::vector<std::string>{"Import SVG"});
+  document->doc_gui->roads().vector_place_roads().importSVGFile(dir_ / "art" / "art.svg");
+  EXPECT_EQ(document->doc_gui->vector().skia_model()->undoStackLabels(), std::vector<std::string>{"Import SVG"});
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);
     const std::optional<std::string> href = href_of(document, c.id);
@@ -593,7 +595,7 @@ TEST_F(OutsideReferences, a_placed_svg_brings_its_own_folders_pictures_and_no_ot
     }
   }
   EXPECT_EQ(href_of(document, "hyperlink"), "https://example.com/") << "a hyperlink is never loaded";
-  const std::string text = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  const std::string text = document->doc_gui->vector().native_engine().js_get_svg_string_a().value_or("");
   EXPECT_EQ(text.find("outside.png"), std::string::npos);
   EXPECT_EQ(text.find("link.png"), std::string::npos);
 }
@@ -616,25 +618,25 @@ TEST_F(OutsideReferences, pasted_svg_text_keeps_no_file_references_on_any_paste_
   const std::string text = artwork(image("rel", "beside.png") + image("abs", outside()) +
                                    image("file", "file://" + outside()) + image("data", data_png) +
                                    image("nested", nested));
-  WexoSkiaEngine& engine = document->doc_gui->native_engine();
+  WexoSkiaEngine& engine = document->doc_gui->vector().native_engine();
   const struct {
     const char* road;
     const char* type;  // the clipboard type the text is put under
     std::function<void()> paste;
   } roads[] = {
-      {"Paste Artwork", "text/plain", [&] { document->doc_gui->artwork_paste().pasteArtwork(); }},
-      {"Paste", "text/plain", [&] { document->doc_gui->vector_edit_roads().paste(); }},
-      {"Paste", "image/svg+xml", [&] { document->doc_gui->vector_edit_roads().paste(); }},
-      {"Paste in Front", "image/svg+xml", [&] { document->doc_gui->vector_edit_roads().pasteInFront(); }},
+      {"Paste Artwork", "text/plain", [&] { document->doc_gui->roads().artwork_paste().pasteArtwork(); }},
+      {"Paste", "text/plain", [&] { document->doc_gui->roads().vector_edit_roads().paste(); }},
+      {"Paste", "image/svg+xml", [&] { document->doc_gui->roads().vector_edit_roads().paste(); }},
+      {"Paste in Front", "image/svg+xml", [&] { document->doc_gui->roads().vector_edit_roads().pasteInFront(); }},
   };
   for (const auto& r : roads) {
     SCOPED_TRACE(std::string(r.road) + " of " + r.type);
     auto* data = new QMimeData();
     data->setData(r.type, QByteArray::fromStdString(text));
     put(data);
-    const std::int64_t before = document->doc_gui->skia_model->undoCursor();
+    const std::int64_t before = document->doc_gui->vector().skia_model()->undoCursor();
     r.paste();
-    ASSERT_EQ(document->doc_gui->skia_model->undoCursor(), before + 1);
+    ASSERT_EQ(document->doc_gui->vector().skia_model()->undoCursor(), before + 1);
     for (const char* id : {"rel", "abs", "file"}) EXPECT_EQ(href_of(document, id), "") << id;
     EXPECT_EQ(href_of(document, "data"), data_png);
     const std::optional<std::string> inner = href_of(document, "nested");
@@ -645,11 +647,11 @@ TEST_F(OutsideReferences, pasted_svg_text_keeps_no_file_references_on_any_paste_
     EXPECT_NE(drawing.find("class=\"inner\""), std::string::npos);
     EXPECT_EQ(drawing.find(outside()), std::string::npos) << drawing;
     EXPECT_EQ(href_of(document, "own"), own_link) << "the document's own link is left alone";
-    document->doc_gui->skia_model->undo();
+    document->doc_gui->vector().skia_model()->undo();
   }
 
   // Copied and pasted in the window, its own element keeps its link.
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   master.masterScene()->selection = {svgscene::find_element_by_id(master.masterScene()->root, "own")->id};
   engine.js_copy_a();
   engine.js_paste_a(std::nullopt);

@@ -108,7 +108,7 @@ TEST_F(VectorBrushRows, apply_is_one_step_and_define_adds_a_selected_brush) {
   Document* document = open_svg(kShapes);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   WexoBrushesStore& store = WexoBrushesStore::shared();
   WexoMenuBuilder builder;
 

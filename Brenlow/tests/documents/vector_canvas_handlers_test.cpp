@@ -79,16 +79,16 @@ class VectorCanvasHandlers : public ::testing::Test {
     controller_ = document_->doc_gui;
     ASSERT_TRUE(controller_->has_vector_document());
     ASSERT_TRUE(master().masterSetCurrentLayer("Layer 1"));
-    controller_->settings_source = [this] {
+    controller_->view().set_settings_source([this] {
       utilities::CRSettings settings;
       settings.units = units_;
       return settings;
-    };
+    });
     WexoPaletteHost::shared().setActiveDoc(controller_);
   }
 
   void TearDown() override {
-    if (controller_) controller_->close_aux_dialog();
+    if (controller_) controller_->dialogs().close_aux_dialog();
     controller_.reset();
     delegate_.reset();
     run_events_for(20ms);
@@ -96,7 +96,7 @@ class VectorCanvasHandlers : public ::testing::Test {
     WexoShapeDialogModel::forgetKeptValues();
   }
 
-  skiabridge::WexoSkiaModel& master() { return *controller_->skia_model; }
+  skiabridge::WexoSkiaModel& master() { return *controller_->vector().skia_model(); }
   svgscene::Scene& scene() { return *master().masterScene(); }
 
   std::optional<double> guide_position(const char* id) {
@@ -119,9 +119,9 @@ class VectorCanvasHandlers : public ::testing::Test {
 
   template <typename View>
   View* open_dialog_view() {
-    if (!controller_->aux_dialog || !controller_->aux_dialog->window()) return nullptr;
+    if (!controller_->dialogs().aux_dialog() || !controller_->dialogs().aux_dialog()->window()) return nullptr;
     // The views have no meta-object of their own: find them by their C++ type.
-    for (QWidget* child : controller_->aux_dialog->window()->findChildren<QWidget*>()) {
+    for (QWidget* child : controller_->dialogs().aux_dialog()->window()->findChildren<QWidget*>()) {
       if (auto* view = dynamic_cast<View*>(child)) return view;
     }
     return nullptr;
@@ -159,10 +159,10 @@ class VectorCanvasHandlers : public ::testing::Test {
 
 TEST_F(VectorCanvasHandlers, guide_dialog_shows_millimetres_from_the_origin_and_moves_the_guide_back) {
   units_ = "mm";
-  controller_->set_ruler_origin(28, 0);
-  ASSERT_EQ(controller_->ruler_origin().x, 28);
+  controller_->view().set_ruler_origin(28, 0);
+  ASSERT_EQ(controller_->view().ruler_origin().x, 28);
   // A guide at 100 points with the origin at 28: 72 points, 25.4 mm.
-  controller_->open_shape_or_guide_dialog("guide:v:gv", 100, 0);
+  controller_->view().open_shape_or_guide_dialog("guide:v:gv", 100, 0);
   auto* view = open_dialog_view<WexoGuideDialogWidget>();
   ASSERT_NE(view, nullptr);
   EXPECT_NEAR(view->model().displayValue(), 25.4, 1e-9);
@@ -171,14 +171,14 @@ TEST_F(VectorCanvasHandlers, guide_dialog_shows_millimetres_from_the_origin_and_
   view->field()->setText("30");
   press(view, "wexo.vector.ok");
   run_events_for(50ms);
-  EXPECT_FALSE(controller_->aux_dialog) << "OK closes the dialog";
+  EXPECT_FALSE(controller_->dialogs().aux_dialog()) << "OK closes the dialog";
   // 30 mm from the origin, rounded to the whole unit the guide keeps.
   EXPECT_EQ(guide_position("gv"), std::round(30 * 72 / 25.4 + 28));
   EXPECT_EQ(master().undoCursor(), 2) << "the origin, then the move";
 }
 
 TEST_F(VectorCanvasHandlers, new_guides_go_on_their_axis_and_odd_kinds_open_nothing) {
-  controller_->open_shape_or_guide_dialog("guide:new-h", 40, 0);
+  controller_->view().open_shape_or_guide_dialog("guide:new-h", 40, 0);
   auto* view = open_dialog_view<WexoGuideDialogWidget>();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->model().axisLabel(), "Y");
@@ -188,30 +188,30 @@ TEST_F(VectorCanvasHandlers, new_guides_go_on_their_axis_and_odd_kinds_open_noth
   EXPECT_EQ(guides("h"), std::vector<double>{60});
 
   for (const char* kind : {"guide:", "guide:v", "guide:new-x"}) {
-    controller_->open_shape_or_guide_dialog(kind, 10, 0);
-    EXPECT_FALSE(controller_->aux_dialog) << kind;
+    controller_->view().open_shape_or_guide_dialog(kind, 10, 0);
+    EXPECT_FALSE(controller_->dialogs().aux_dialog()) << kind;
   }
   // An id holding a colon is still one id; Cancel changes nothing.
-  controller_->open_shape_or_guide_dialog("guide:v:g:1", 10, 0);
+  controller_->view().open_shape_or_guide_dialog("guide:v:g:1", 10, 0);
   view = open_dialog_view<WexoGuideDialogWidget>();
   ASSERT_NE(view, nullptr);
   press(view, "wexo.vector.cancel");
   run_events_for(20ms);
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_EQ(guide_position("gv"), 100);
 }
 
 TEST_F(VectorCanvasHandlers, shape_dialog_needs_alt_and_makes_the_shape_its_corner_asks_for) {
   const std::size_t before = element_count();
-  controller_->open_shape_or_guide_dialog("rect", 200, 100, false);
-  EXPECT_FALSE(controller_->aux_dialog) << "a plain click opens nothing";
+  controller_->view().open_shape_or_guide_dialog("rect", 200, 100, false);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog()) << "a plain click opens nothing";
 
-  controller_->open_shape_or_guide_dialog("rect", 200, 100, true);
+  controller_->view().open_shape_or_guide_dialog("rect", 200, 100, true);
   auto* view = open_dialog_view<WexoShapeDialogWidget>();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->lengthField("Corner Radius:")->text().toStdString(), "0");
   // A Guide request while it is open only brings it to the front.
-  controller_->open_shape_or_guide_dialog("guide:new-v", 10, 0);
+  controller_->view().open_shape_or_guide_dialog("guide:new-v", 10, 0);
   EXPECT_EQ(open_dialog_view<WexoGuideDialogWidget>(), nullptr);
   view->lengthField("Width:")->setText("40");
   view->lengthField("Height:")->setText("30");
@@ -224,7 +224,7 @@ TEST_F(VectorCanvasHandlers, shape_dialog_needs_alt_and_makes_the_shape_its_corn
   EXPECT_EQ(made->num_attr("width", 0), 40);
   EXPECT_EQ(made->attr("rx"), "");
 
-  controller_->open_shape_or_guide_dialog("rect", 250, 150, true);
+  controller_->view().open_shape_or_guide_dialog("rect", 250, 150, true);
   view = open_dialog_view<WexoShapeDialogWidget>();
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->lengthField("Width:")->text().toStdString(), "40") << "the last size is kept";
@@ -237,13 +237,13 @@ TEST_F(VectorCanvasHandlers, shape_dialog_needs_alt_and_makes_the_shape_its_corn
   EXPECT_EQ(made->num_attr("rx", 0), 4) << "a corner makes a rounded rectangle";
 
   // No height: OK is Cancel, nothing made.
-  controller_->open_shape_or_guide_dialog("ellipse", 20, 20, true);
+  controller_->view().open_shape_or_guide_dialog("ellipse", 20, 20, true);
   view = open_dialog_view<WexoShapeDialogWidget>();
   ASSERT_NE(view, nullptr);
   view->lengthField("Height:")->setText("0");
   press(view, "wexo.vector.ok");
   run_events_for(50ms);
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_EQ(element_count(), before + 2);
 }
 
@@ -281,9 +281,9 @@ TEST_F(VectorCanvasHandlers, named_commands_run_their_rows_and_refuse_unknown_na
   EXPECT_EQ(element_count(), before * 2);
 
   // The outline row toggles the window's wireframe, as its menu row does.
-  const bool wireframe = controller_->is_wireframe;
+  const bool wireframe = controller_->view().is_wireframe();
   EXPECT_TRUE(controller_->perform_native_command("tool_wireframe"));
-  EXPECT_NE(controller_->is_wireframe, wireframe);
+  EXPECT_NE(controller_->view().is_wireframe(), wireframe);
   controller_->exec_command("tool_nothing_here");
 }
 
@@ -291,9 +291,9 @@ TEST_F(VectorCanvasHandlers, canvas_actions_and_readouts_reach_the_window) {
   WexoMenuBuilder builder;
   skiabridge::WexoSkiaView* canvas = controller_->canvas();
   ASSERT_NE(canvas, nullptr);
-  const bool wireframe = controller_->is_wireframe;
+  const bool wireframe = controller_->view().is_wireframe();
   canvas->onEditorAction("toggle:outline");
-  EXPECT_NE(controller_->is_wireframe, wireframe);
+  EXPECT_NE(controller_->view().is_wireframe(), wireframe);
 
   select({"a"});
   const std::size_t before = element_count();
@@ -304,7 +304,7 @@ TEST_F(VectorCanvasHandlers, canvas_actions_and_readouts_reach_the_window) {
   // A turn records itself for Transform Again without the pivot it used;
   // nothing selected, nothing recorded.
   canvas->onRotate(30);
-  WexoSkiaEngine& engine = controller_->native_engine();
+  WexoSkiaEngine& engine = controller_->vector().native_engine();
   ASSERT_TRUE(engine.last_transform);
   EXPECT_EQ(engine.last_transform->kind, "rotate");
   EXPECT_EQ(engine.last_transform->angle, 30);
@@ -315,7 +315,7 @@ TEST_F(VectorCanvasHandlers, canvas_actions_and_readouts_reach_the_window) {
   EXPECT_EQ(engine.last_transform->angle, 30);
 
   // Two reports of the same pixel publish once.
-  SVGInfoPanelVM& info = *controller_->svg_info_panel_sui_vm;
+  SVGInfoPanelVM& info = *controller_->palettes().svg_info_panel_sui_vm();
   int sent = 0;
   const std::uint64_t subscription =
       info.divuz_cursor_pub.subscribe([&](const std::optional<WexoDivuzCursor>&) { ++sent; });
@@ -380,14 +380,14 @@ TEST_F(VectorCanvasHandlers, an_edit_in_place_keeps_the_shared_text_state_and_en
   WexoTextEditState& state = sharedTextEditState();
   state.text_has_selection.set(false);
   state.text_length.set(0);
-  WexoSkiaEngine& engine = controller_->native_engine();
-  controller_->select_tool(wexo_tool::tool_rect);
+  WexoSkiaEngine& engine = controller_->vector().native_engine();
+  controller_->tools().select_tool(wexo_tool::tool_rect);
   ASSERT_EQ(engine.gpu_paint_family, "shape");
 
   canvas->onNativeTextEditBegin("t1", 0);
   EXPECT_TRUE(state.is_text_editing());
   EXPECT_EQ(engine.gpu_paint_family, "text") << "the paint controls address the edited text";
-  controller_->sync_text_edit_state();
+  controller_->tools().sync_text_edit_state();
   EXPECT_FALSE(state.is_text_editing()) << "no session runs on the canvas: a selection refresh ends the flag";
   canvas->onNativeTextEditBegin("t1", 0);
 
@@ -411,7 +411,7 @@ TEST_F(VectorCanvasHandlers, an_edit_in_place_keeps_the_shared_text_state_and_en
 
   // Escape or Ctrl+Return ends the edit on the window's selection tool.
   canvas->onNativeRequestSelectTool();
-  EXPECT_EQ(controller_->current_tool(), wexo_tool::tool_selection);
+  EXPECT_EQ(controller_->palettes().current_tool(), wexo_tool::tool_selection);
 
   QImage pixels(16, 8, QImage::Format_RGB32);
   pixels.fill(Qt::gray);
@@ -422,9 +422,10 @@ TEST_F(VectorCanvasHandlers, an_edit_in_place_keeps_the_shared_text_state_and_en
   std::shared_ptr<WexoDocManager> raster = photo->doc_gui;
   ASSERT_TRUE(raster->has_raster_document());
   ASSERT_NE(raster->canvas(), nullptr);
-  raster->select_tool(wexo_tool::tool_paintbrush);
+  raster->tools().select_tool(wexo_tool::tool_paintbrush);
   raster->canvas()->onNativeRequestSelectTool();
-  EXPECT_EQ(raster->current_tool(), wexo_tool::tool_move_layer) << "a raster window's selection tool is Move";
+  EXPECT_EQ(raster->palettes().current_tool(), wexo_tool::tool_move_layer)
+      << "a raster window's selection tool is Move";
 }
 
 TEST_F(VectorCanvasHandlers, a_refused_text_pencil_stroke_logs_one_warning_cut_to_whole_characters) {
@@ -464,7 +465,7 @@ TEST_F(VectorCanvasHandlers, a_refused_text_pencil_stroke_logs_one_warning_cut_t
 TEST_F(VectorCanvasHandlers, a_recorded_move_is_repeated_by_its_kind_and_carries_no_copy_flag) {
   skiabridge::WexoSkiaView* canvas = controller_->canvas();
   ASSERT_NE(canvas, nullptr);
-  WexoSkiaEngine& engine = controller_->native_engine();
+  WexoSkiaEngine& engine = controller_->vector().native_engine();
   struct Case {
     const char* kind;
     bool copy;

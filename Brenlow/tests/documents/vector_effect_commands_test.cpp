@@ -116,7 +116,7 @@ TEST_F(VectorEffectCommands, trim_hatch_and_pattern_are_one_step_each_and_leave_
   Document* document = open_svg(kShapes, "shapes.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   record_last_filter(L::Twirl{30});
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   select(document, 0);
@@ -193,7 +193,7 @@ TEST_F(VectorEffectCommands, lengths_below_a_hundredth_point_or_too_many_lines_a
       "large.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, 1);
   korvi::testing::LogCapture log;
 
@@ -245,7 +245,7 @@ TEST_F(VectorEffectCommands, colour_commands_record_only_a_change_and_refusals_s
   Document* document = open_svg(kShapes, "colours.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   const auto enabled = [&](const char* action, const char* variant = "") {
     return WexoMenuBuilder::validate_item(row(action, variant), window);
   };
@@ -318,7 +318,7 @@ TEST_F(VectorEffectCommands, adjust_colors_and_arrowheads_are_remembered_only_af
   Document* document = open_svg(kShapes, "dialogs.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   const auto ok = [&] {
     QPushButton* button = nullptr;
     for (QWidget* w : QApplication::allWidgets()) {
@@ -332,17 +332,17 @@ TEST_F(VectorEffectCommands, adjust_colors_and_arrowheads_are_remembered_only_af
   select(document, 1);
   // Adjust Colors at its zeros changes nothing.
   builder_.perform_item(row("x_filter_colors:", "adjust"), window);
-  ASSERT_TRUE(document->doc_gui->aux_dialog);
-  EXPECT_EQ(document->doc_gui->aux_dialog->window()->windowTitle().toStdString(), "Adjust Colors");
+  ASSERT_TRUE(document->doc_gui->dialogs().aux_dialog());
+  EXPECT_EQ(document->doc_gui->dialogs().aux_dialog()->window()->windowTitle().toStdString(), "Adjust Colors");
   ok();
-  EXPECT_FALSE(document->doc_gui->aux_dialog);
+  EXPECT_FALSE(document->doc_gui->dialogs().aux_dialog());
   EXPECT_EQ(master.undoCursor(), 0);
   EXPECT_EQ(*last_filter_record(), L(L::Twirl{30}));
 
   // Arrowheads on the stroked path are one step, then remembered.
   select(document, 1, 1);
   builder_.perform_item(row("x_filter_arrowheads"), window);
-  ASSERT_TRUE(document->doc_gui->aux_dialog);
+  ASSERT_TRUE(document->doc_gui->dialogs().aux_dialog());
   ok();
   EXPECT_EQ(master.undoCursor(), 1);
   ASSERT_TRUE(last_filter_record());
@@ -381,7 +381,7 @@ TEST_F(VectorEffectCommands, drop_shadow_is_one_step_and_remove_takes_it_off) {
   Document* document = open_svg(kShapes, "shadow.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   const auto text = [&] { return master.serializeMaster().value_or(""); };
   select(document, 0);
   EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_filter_drop_shadow"), window)) << "nothing selected";
@@ -399,7 +399,7 @@ TEST_F(VectorEffectCommands, drop_shadow_is_one_step_and_remove_takes_it_off) {
   WexoColorPickerWindow* colours = nullptr;
   for (const bool accept : {false, true}) {
     dialog->swatch()->click();
-    colours = document->doc_gui->color_picker().color_window();
+    colours = document->doc_gui->tools().color_picker().color_window();
     ASSERT_NE(colours, nullptr);
     EXPECT_EQ(colours->windowTitle().toStdString(), "Shadow Color");
     colours->picker().model().commitHex("336699");
@@ -425,10 +425,10 @@ TEST_F(VectorEffectCommands, drop_shadow_is_one_step_and_remove_takes_it_off) {
   const std::string shadowed = text();
   EXPECT_NE(shadowed.find("<feDropShadow"), std::string::npos) << shadowed;
   EXPECT_NE(shadowed.find("dx=\"7\""), std::string::npos) << shadowed;
-  document->doc_gui->divuz_undo();
+  document->doc_gui->raster().divuz_undo();
   run_events_for(30ms);
   EXPECT_EQ(text().find("<feDropShadow"), std::string::npos) << "one undo step takes it back";
-  document->doc_gui->divuz_redo();
+  document->doc_gui->raster().divuz_redo();
   run_events_for(30ms);
   ASSERT_NE(text().find("<feDropShadow"), std::string::npos);
 

@@ -105,7 +105,7 @@ TEST_F(VectorEffectRows, roughen_runs_after_its_dialog_and_apply_last_effect_rep
   Document* document = open("shapes.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
 
   // Nothing recorded yet: the row reads Last Filter, is off, and does nothing.
@@ -150,7 +150,7 @@ TEST_F(VectorEffectRows, nothing_eligible_is_logged_and_keeps_the_document_and_t
   Document* document = open("shapes.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   record_last_filter(L::Twirl{30});
   korvi::testing::LogCapture log;
 
@@ -202,7 +202,7 @@ TEST_F(VectorEffectRows, roughen_refuses_a_path_that_would_get_too_many_points) 
                             "<path d=\"M0 0 H5000 V5000 H0 Z\" fill=\"#00ff00\"/></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, 1);
   korvi::testing::LogCapture log;
   struct Case {
@@ -236,7 +236,7 @@ TEST_F(VectorEffectRows, each_effect_is_one_step_and_records_what_reached_the_en
   Document* document = open("shapes.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   struct Edit {
     const char* field;
     const char* text;
@@ -303,7 +303,7 @@ TEST_F(VectorEffectRows, the_last_effect_replays_in_another_window) {
   ASSERT_NE(dialog, nullptr);
   press(dialog, "wexo.vector.ok");
   run_events_for(50ms);
-  ASSERT_EQ(first->doc_gui->skia_model->undoCursor(), 1);
+  ASSERT_EQ(first->doc_gui->vector().skia_model()->undoCursor(), 1);
 
   QWidget* other = second->windowController();
   select(second, 1);
@@ -311,8 +311,8 @@ TEST_F(VectorEffectRows, the_last_effect_replays_in_another_window) {
   ASSERT_TRUE(WexoMenuBuilder::validate_item(row("x_last_filter"), other));
   builder_.perform_item(row("x_last_filter"), other);
   run_events_for(50ms);
-  EXPECT_EQ(second->doc_gui->skia_model->undoStackLabels(), std::vector<std::string>{"Zig Zag"});
-  EXPECT_EQ(first->doc_gui->skia_model->undoCursor(), 1) << "the first window is left alone";
+  EXPECT_EQ(second->doc_gui->vector().skia_model()->undoStackLabels(), std::vector<std::string>{"Zig Zag"});
+  EXPECT_EQ(first->doc_gui->vector().skia_model()->undoCursor(), 1) << "the first window is left alone";
 }
 
 // The painted mask of straight RGBA rows.
@@ -326,7 +326,7 @@ TEST_F(VectorEffectRows, free_distort_moves_the_drawn_corner_and_rsvg_draws_the_
   Document* document = open("shapes.svg");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, 1);  // the square
   builder_.perform_item(row("x_filter_free_distort"), window);
   WexoPathEffectDialogWidget* dialog = open_dialog();
@@ -411,7 +411,7 @@ TEST_F(VectorEffectRows, apply_last_effect_replays_the_other_recorded_effects) {
     Document* document = open(("replay" + std::to_string(++opened) + ".svg").c_str());
     ASSERT_NE(document, nullptr);
     QWidget* window = document->windowController();
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     select(document, c.selected);
     record_last_filter(c.record);
     builder_.perform_item(row("x_last_filter"), window);

@@ -39,6 +39,7 @@
 #include "raster-formats/encode/png_encoder.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 
@@ -129,7 +130,7 @@ TEST_F(VectorExport, writes_the_artwork_as_a_pdf_where_the_panel_says) {
   EXPECT_TRUE(row_enabled(document));
   answers_ = {{dir_ / "out", "com.adobe.pdf"}};
   WexoDocManager& controller = *document->doc_gui;
-  EXPECT_EQ(controller.export_roads().runExportPdf(), std::nullopt);
+  EXPECT_EQ(controller.roads().export_roads().runExportPdf(), std::nullopt);
   ASSERT_EQ(panels_.size(), 1u);
   EXPECT_EQ(panels_[0].name, "shapes.pdf");
   EXPECT_EQ(panels_[0].types, std::vector<std::string>{"com.adobe.pdf"});
@@ -139,11 +140,11 @@ TEST_F(VectorExport, writes_the_artwork_as_a_pdf_where_the_panel_says) {
   EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
   EXPECT_NE(pdf.find("/MediaBox [ 0 0 200 100 ]"), std::string::npos);
   // The document keeps its guides.
-  EXPECT_NE(controller.native_engine().js_get_svg_string_a()->find("wexo_guides_layer"), std::string::npos);
+  EXPECT_NE(controller.vector().native_engine().js_get_svg_string_a()->find("wexo_guides_layer"), std::string::npos);
 
   // The menu's road runs on a later turn of the main queue.
   answers_ = {{dir_ / "again.pdf", "com.adobe.pdf"}};
-  controller.export_roads().exportPdf();
+  controller.roads().export_roads().exportPdf();
   EXPECT_FALSE(std::filesystem::exists(dir_ / "again.pdf"));
   run_events_until([&] { return std::filesystem::exists(dir_ / "again.pdf"); }, 20s);
   EXPECT_EQ(read_all(dir_ / "again.pdf").rfind("%PDF-", 0), 0u);
@@ -171,7 +172,7 @@ TEST_F(VectorExport, ends_early_with_one_sentence_and_writes_nothing) {
       return c.text;
     });
     answers_ = {{dir_ / "never.pdf", "com.adobe.pdf"}};
-    EXPECT_EQ(controller.export_roads().runExportPdf(), c.sentence) << c.what;
+    EXPECT_EQ(controller.roads().export_roads().runExportPdf(), c.sentence) << c.what;
     EXPECT_TRUE(panels_.empty()) << c.what << ": the panel opened";
     EXPECT_FALSE(std::filesystem::exists(dir_ / "never.pdf")) << c.what;
   }
@@ -179,12 +180,12 @@ TEST_F(VectorExport, ends_early_with_one_sentence_and_writes_nothing) {
 
   // Cancelled: nothing written, nothing said.
   answers_.clear();
-  EXPECT_EQ(controller.export_roads().runExportPdf(), std::nullopt);
+  EXPECT_EQ(controller.roads().export_roads().runExportPdf(), std::nullopt);
   EXPECT_EQ(panels_.size(), 1u);
 
   // A write that fails says so once and leaves no file behind.
   answers_ = {{dir_ / "missing" / "out.pdf", "com.adobe.pdf"}};
-  const std::optional<std::string> failed = controller.export_roads().runExportPdf();
+  const std::optional<std::string> failed = controller.roads().export_roads().runExportPdf();
   ASSERT_TRUE(failed);
   EXPECT_EQ(failed->rfind("The PDF could not be written to " + (dir_ / "missing" / "out.pdf").string(), 0), 0u)
       << *failed;
@@ -193,7 +194,7 @@ TEST_F(VectorExport, ends_early_with_one_sentence_and_writes_nothing) {
   // An existing file is replaced whole.
   ASSERT_TRUE(platform::write_file_atomically(dir_ / "old.pdf", std::string(100000, 'x')));
   answers_ = {{dir_ / "old.pdf", "com.adobe.pdf"}};
-  EXPECT_EQ(controller.export_roads().runExportPdf(), std::nullopt);
+  EXPECT_EQ(controller.roads().export_roads().runExportPdf(), std::nullopt);
   const std::string replaced = read_all(dir_ / "old.pdf");
   EXPECT_EQ(replaced.rfind("%PDF-", 0), 0u);
   EXPECT_EQ(replaced.find("xxxx"), std::string::npos);
@@ -230,7 +231,7 @@ TEST_F(VectorExport, the_colour_mode_follows_the_text_then_its_used_swatches) {
   Document* document = open("drawing.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\" "
                                            "xmlns:se=\"urn:se\" se:swatches=\"" + cmyk_red + "\"/>");
   ASSERT_NE(document, nullptr);
-  EXPECT_EQ(document->doc_gui->document_color_mode, WexoColorMode::cmyk);
+  EXPECT_EQ(document->doc_gui->document().document_color_mode(), WexoColorMode::cmyk);
 }
 
 TEST_F(VectorExport, lock_guides_locks_every_window_and_twice_returns_them) {
@@ -288,7 +289,7 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     info.copies = 2;
     return info;
   });
-  ASSERT_TRUE(controller.export_roads().runPrintVector());
+  ASSERT_TRUE(controller.roads().export_roads().runPrintVector());
   ASSERT_EQ(jobs.size(), 1u);
   EXPECT_EQ(jobs[0].printer, "Office");
   EXPECT_EQ(jobs[0].copies, 2);
@@ -315,7 +316,7 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     ++panels;
     return std::nullopt;
   });
-  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_FALSE(controller.roads().export_roads().runPrintVector());
   EXPECT_EQ(jobs.size(), 1u);
   WexoExportRoads::setPrintPanel([](WexoWindowSession&, const WexoPrintInfo& start) { return std::optional(start); });
   WexoPrintRoads::setJobSender([](const std::string&, const std::filesystem::path&, const std::string&, int,
@@ -325,7 +326,7 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
   });
   const WexoErrorLog& log = WexoErrorWindow::shared().log();
   const std::size_t lines = log.entry_count();
-  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_FALSE(controller.roads().export_roads().runPrintVector());
   EXPECT_EQ(log.entry_count(), lines + 1) << "one line for the lost printer";
   EXPECT_NE(log.last_entry().find("\nPrint: The printer went away.\n"), std::string::npos) << log.last_entry();
   // Margins that leave no room on the chosen paper: nothing is sent.
@@ -334,15 +335,15 @@ TEST_F(VectorExport, print_fits_the_artwork_into_the_printable_part_of_the_chose
     crowded.margins = {400, 0, 400, 0};
     return std::optional(crowded);
   });
-  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_FALSE(controller.roads().export_roads().runPrintVector());
   EXPECT_NE(log.last_entry().find("\nPrint: Could not prepare the artwork for printing.\n"), std::string::npos)
       << log.last_entry();
   // No engine, or an empty text: no panel.
   const int before = panels;
   WexoExportRoads::setArtworkText([](WexoWindowSession&, std::string*) { return std::optional<std::string>(); });
-  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_FALSE(controller.roads().export_roads().runPrintVector());
   WexoExportRoads::setArtworkText([](WexoWindowSession&, std::string*) { return std::optional<std::string>(""); });
-  EXPECT_FALSE(controller.export_roads().runPrintVector());
+  EXPECT_FALSE(controller.roads().export_roads().runPrintVector());
   EXPECT_NE(log.last_entry().find("\nPrint: Native print rendering failed.\n"), std::string::npos) << log.last_entry();
   EXPECT_EQ(panels, before);
   WexoPrintRoads::setJobSender(nullptr);
@@ -376,8 +377,8 @@ TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentenc
     WexoMenuBarItem row;
     row.action = c.action;
     EXPECT_TRUE(WexoMenuBuilder::validate_item(row, drawing->windowController())) << c.action;
-    EXPECT_EQ(drawing->doc_gui->export_roads().refusal(c.action), std::string(c.sentence));
-    drawing->doc_gui->export_roads().refuse(c.action);
+    EXPECT_EQ(drawing->doc_gui->roads().export_roads().refusal(c.action), std::string(c.sentence));
+    drawing->doc_gui->roads().export_roads().refuse(c.action);
     const std::vector<QMessageBox*> shown = boxes();
     ASSERT_EQ(shown.size(), 1u) << c.action;
     EXPECT_EQ(shown[0]->text().toStdString(), c.sentence);
@@ -385,7 +386,7 @@ TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentenc
     run_events_for(10ms);
   }
   EXPECT_TRUE(panels_.empty());
-  EXPECT_EQ(drawing->doc_gui->export_roads().refusal("x_export_pdf"), std::nullopt);
+  EXPECT_EQ(drawing->doc_gui->roads().export_roads().refusal("x_export_pdf"), std::nullopt);
 
   const std::vector<std::uint8_t> pixels(4 * 4 * 3, 128);
   std::vector<std::uint8_t> encoded;
@@ -398,7 +399,7 @@ TEST_F(VectorExport, raster_only_exports_refuse_a_vector_window_with_one_sentenc
     WexoMenuBarItem row;
     row.action = c.action;
     EXPECT_TRUE(WexoMenuBuilder::validate_item(row, picture->windowController())) << c.action;
-    EXPECT_EQ(picture->doc_gui->export_roads().refusal(c.action), std::nullopt) << c.action;
+    EXPECT_EQ(picture->doc_gui->roads().export_roads().refusal(c.action), std::nullopt) << c.action;
   }
 }
 

@@ -49,6 +49,7 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -111,10 +112,10 @@ class MenuValidation : public ::testing::Test {
   // Selects every object of the page as the canvas would, so the window's
   // selection description follows.
   static void select_all(Document* document) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
+    document->doc_gui->vector().native_engine().selectedPanel(nids);
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
@@ -167,8 +168,9 @@ TEST_F(MenuValidation, rows_are_enabled_by_the_window_and_its_selection) {
   ASSERT_TRUE(none && selected && text && group && editing && raster && indexed);
   for (Document* document : {selected, text, group, editing}) select_all(document);
   std::string error;
-  ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
-  ASSERT_TRUE(indexed->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 2, 0, 0, &error))
+  ASSERT_TRUE(raster->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error))
+      << error;
+  ASSERT_TRUE(indexed->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 2, 0, 0, &error))
       << error;
   run_events_for(50ms);
 
@@ -307,11 +309,11 @@ TEST_F(MenuValidation, switches_flip_every_window_and_show_their_state) {
 
   // Outline is each window's own.
   open_row(first, {"View", "Outline"})->trigger();
-  EXPECT_TRUE(first->doc_gui->is_wireframe);
-  EXPECT_FALSE(second->doc_gui->is_wireframe);
+  EXPECT_TRUE(first->doc_gui->view().is_wireframe());
+  EXPECT_FALSE(second->doc_gui->view().is_wireframe());
   EXPECT_NE(open_row(first, {"View", "Preview"}), nullptr);
   open_row(first, {"View", "Preview"})->trigger();
-  EXPECT_FALSE(first->doc_gui->is_wireframe);
+  EXPECT_FALSE(first->doc_gui->view().is_wireframe());
 
   // Display Performance: one row checked, the stored one (absent: Typical).
   EXPECT_TRUE(open_row(first, {"View", "Display Performance", "Typical Display (256 px)"})->isChecked());
@@ -389,8 +391,8 @@ TEST_F(MenuValidation, print_size_and_zoom_rows_set_the_canvas_zoom) {
 TEST_F(MenuValidation, select_again_repeats_the_last_criterion_that_selected) {
   Document* document = open("criteria.svg");
   ASSERT_NE(document, nullptr);
-  WexoSelectCriteriaRoad& road = document->doc_gui->select_criteria();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  WexoSelectCriteriaRoad& road = document->doc_gui->roads().select_criteria();
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   EXPECT_FALSE(road.select("again")) << "nothing ran yet";
   EXPECT_FALSE(road.againAvailable());
   EXPECT_FALSE(road.select("fill")) << "no reference object";
@@ -419,7 +421,8 @@ TEST_F(MenuValidation, help_tools_rows_choose_the_tool_the_window_can_use) {
   Document* raster = open("tools-raster.svg");
   ASSERT_TRUE(vector && raster);
   std::string error;
-  ASSERT_TRUE(raster->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error)) << error;
+  ASSERT_TRUE(raster->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 0, 0, &error))
+      << error;
   run_events_for(50ms);
 
   QAction* scissors = open_row(vector, {"Help", "Tools", "Scissors"});
@@ -427,7 +430,7 @@ TEST_F(MenuValidation, help_tools_rows_choose_the_tool_the_window_can_use) {
   EXPECT_TRUE(scissors->isEnabled());
   EXPECT_FALSE(scissors->isChecked());
   scissors->trigger();
-  EXPECT_EQ(vector->doc_gui->current_tool(), wexo_tool::tool_scissor);
+  EXPECT_EQ(vector->doc_gui->palettes().current_tool(), wexo_tool::tool_scissor);
   EXPECT_TRUE(open_row(vector, {"Help", "Tools", "Scissors"})->isChecked());
   EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Selection"})->isChecked());
 
@@ -446,7 +449,7 @@ TEST_F(MenuValidation, help_tools_rows_choose_the_tool_the_window_can_use) {
   EXPECT_TRUE(brush->isVisible());
   EXPECT_TRUE(brush->isEnabled());
   brush->trigger();
-  EXPECT_EQ(raster->doc_gui->current_tool(), wexo_tool::tool_paintbrush);
+  EXPECT_EQ(raster->doc_gui->palettes().current_tool(), wexo_tool::tool_paintbrush);
   EXPECT_FALSE(open_row(vector, {"Help", "Tools", "Paintbrush"})->isVisible());
 }
 
@@ -454,7 +457,7 @@ TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
   Document* document = open("linked.svg");
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
-  controller.svg_links_vm->doc = controller.weak_from_this();
+  controller.palettes().svg_links_vm()->doc = controller.weak_from_this();
   ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(QString::fromStdString((dir_ / "photo.png").string())));
   ASSERT_TRUE(platform::write_file_atomically(dir_ / "tool.sh", "#!/bin/sh\necho hi\n"));
   std::filesystem::permissions(dir_ / "tool.sh", std::filesystem::perms::owner_all);
@@ -475,7 +478,7 @@ TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
     element.attributes = SVGAttributes{};
     element.attributes->id = id;
     panel.svgElement = element;
-    controller.svg_info_panel_sui_vm->set_svg_panel(panel);
+    controller.palettes().svg_info_panel_sui_vm()->set_svg_panel(panel);
   };
   const auto link = [](const char* id, const std::string& path, bool linked, bool missing) {
     WexoLinkItem item;
@@ -485,11 +488,11 @@ TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
     item.missing = missing;
     return item;
   };
-  controller.svg_links_vm->links.set({link("photo", (dir_ / "photo.png").string(), true, false),
-                                      link("program", (dir_ / "tool.sh").string(), true, false),
-                                      link("entry", (dir_ / "photo.desktop").string(), true, false),
-                                      link("embedded", "", false, false),
-                                      link("gone", (dir_ / "gone.png").string(), true, true)});
+  controller.palettes().svg_links_vm()->links.set({link("photo", (dir_ / "photo.png").string(), true, false),
+                                                   link("program", (dir_ / "tool.sh").string(), true, false),
+                                                   link("entry", (dir_ / "photo.desktop").string(), true, false),
+                                                   link("embedded", "", false, false),
+                                                   link("gone", (dir_ / "gone.png").string(), true, true)});
   struct Case {
     const char* id;
     bool enabled;
@@ -503,7 +506,7 @@ TEST_F(MenuValidation, edit_original_opens_only_a_linked_picture) {
     QAction* row = open_row(document, {"Edit", "Edit Original"});
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->isEnabled(), c.enabled);
-    controller.vector_edit_roads().editOriginal();
+    controller.roads().vector_edit_roads().editOriginal();
     EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
   }
   // The program and the desktop entry are refused aloud; run anyway, the

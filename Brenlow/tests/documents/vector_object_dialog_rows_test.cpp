@@ -99,8 +99,8 @@ class VectorObjectDialogRows : public VectorMenuRowsFixture {
     Document* document = open_svg(text);
     if (document) {
       window_ = document->windowController();
-      master_ = document->doc_gui->skia_model.get();
-      engine_ = &document->doc_gui->native_engine();
+      master_ = document->doc_gui->vector().skia_model().get();
+      engine_ = &document->doc_gui->vector().native_engine();
     }
     return document;
   }
@@ -151,7 +151,7 @@ TEST_F(VectorObjectDialogRows, repeat_and_path_rows_act_at_once_as_one_step) {
     EXPECT_EQ(steps(), cursor + 1) << "one step";
     EXPECT_NE(svg(), before);
     EXPECT_TRUE(shown_messages().empty());
-    document->doc_gui->divuz_undo();
+    document->doc_gui->raster().divuz_undo();
     run_events_for(30ms);
   }
   // Divide takes exactly two operands.
@@ -226,7 +226,7 @@ TEST_F(VectorObjectDialogRows, each_dialog_command_is_one_step_or_says_why_not) 
   EXPECT_EQ(steps(), 1);
   // Half red over blue.
   EXPECT_EQ(pixel(*engine_, 30, 30), 0x800080FFu);
-  EXPECT_FALSE(document->doc_gui->selection_refresh().availability().flatten_transparency_available);
+  EXPECT_FALSE(document->doc_gui->tools().selection_refresh().availability().flatten_transparency_available);
   EXPECT_FALSE(enabled(row("x_flatten_transparency")));
 
   // Create Gradient Mesh: seeded from the fill; a 4 × 4 To Center mesh
@@ -320,7 +320,7 @@ TEST_F(VectorObjectDialogRows, object_mosaic_replaces_the_image_by_its_tiles) {
   EXPECT_TRUE(shown_messages().empty());
   EXPECT_EQ(last_filter_record(),
             std::optional<WexoLastFilter>(WexoLastFilter::ObjectMosaic{2, 1, 0, 0, false, true}));
-  EXPECT_FALSE(document->doc_gui->selection_refresh().availability().object_mosaic_size)
+  EXPECT_FALSE(document->doc_gui->tools().selection_refresh().availability().object_mosaic_size)
       << "the tiles are selected, and they are no image";
 }
 
@@ -351,7 +351,7 @@ TEST_F(VectorObjectDialogRows, blend_options_store_the_count_and_rebuild_a_selec
   perform(row("x_blend_make"));
   ASSERT_EQ(steps(), 1);
   select(document, 1);
-  ASSERT_TRUE(document->doc_gui->selection_refresh().availability().blend_release_available);
+  ASSERT_TRUE(document->doc_gui->tools().selection_refresh().availability().blend_release_available);
   perform(row("x_blend_options"));
   dialog = open_dialogs<WexoBlendOptionsDialogWidget>().front();
   EXPECT_TRUE(dialog->model().appliesToSelection());

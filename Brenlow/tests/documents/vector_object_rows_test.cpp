@@ -36,6 +36,7 @@
 #include "platform/user_defaults.h"
 #include "testing/temp_dir.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -58,7 +59,7 @@ TEST_F(VectorObjectRows, each_row_is_one_step_and_off_without_a_selection) {
   Document* document = open(kShapes);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   WexoMenuBuilder builder;
   const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
 
@@ -88,7 +89,7 @@ TEST_F(VectorObjectRows, each_row_is_one_step_and_off_without_a_selection) {
     ASSERT_EQ(master.undoCursor(), before + 1) << "one step";
     if (c.label) EXPECT_EQ(master.undoStackLabels().at(static_cast<std::size_t>(before)), c.label);
     EXPECT_TRUE(shown_messages().empty());
-    document->doc_gui->divuz_undo();
+    document->doc_gui->raster().divuz_undo();
     run_events_for(50ms);
   }
 }
@@ -104,12 +105,12 @@ TEST_F(VectorObjectRows, smooth_rounds_a_selected_path_in_one_step) {
       "</g></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   WexoMenuBuilder builder;
   const auto select_one = [&](std::size_t index) {
     const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     master.masterScene()->selection = master.masterNodeIdsForNids({nids.at(index)});
-    document->doc_gui->native_engine().selectedPanel({nids.at(index)});
+    document->doc_gui->vector().native_engine().selectedPanel({nids.at(index)});
     run_events_for(20ms);
   };
   EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_smooth_path"), window)) << "nothing selected";
@@ -117,11 +118,11 @@ TEST_F(VectorObjectRows, smooth_rounds_a_selected_path_in_one_step) {
   EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_smooth_path"), window)) << "a rectangle is no path";
   select_one(0);
   ASSERT_TRUE(WexoMenuBuilder::validate_item(row("x_smooth_path"), window));
-  const std::string before = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  const std::string before = document->doc_gui->vector().native_engine().js_get_svg_string_a().value_or("");
   builder.perform_item(row("x_smooth_path"), window);
   run_events_for(50ms);
   EXPECT_EQ(master.undoStackLabels(), std::vector<std::string>{"Smooth"});
-  const std::string after = document->doc_gui->native_engine().js_get_svg_string_a().value_or("");
+  const std::string after = document->doc_gui->vector().native_engine().js_get_svg_string_a().value_or("");
   EXPECT_NE(after, before);
   EXPECT_TRUE(shown_messages().empty());
 }
@@ -139,7 +140,7 @@ TEST_F(VectorObjectRows, path_rows_act_on_the_anchors_being_edited) {
       "</g></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   skiabridge::WexoSkiaView& canvas = *document->doc_gui->canvas();
   WexoMenuBuilder builder;
   const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
@@ -182,10 +183,10 @@ TEST_F(VectorObjectRows, path_rows_act_on_the_anchors_being_edited) {
   builder.perform_item(row("x_object_join"), window);
   ASSERT_EQ(master.undoStackLabels(), (std::vector<std::string>{"Smooth", "Join Paths"}));
   EXPECT_NE(d().find_first_of("Zz"), std::string::npos) << "the ends closed: " << d();
-  document->doc_gui->divuz_undo();
+  document->doc_gui->raster().divuz_undo();
   run_events_for(20ms);
   EXPECT_EQ(d(), smoothed) << "one undo step opens it again";
-  document->doc_gui->divuz_redo();
+  document->doc_gui->raster().divuz_redo();
   run_events_for(20ms);
   ASSERT_TRUE(canvas.pathEditState().active);
 
@@ -225,7 +226,7 @@ TEST_F(VectorObjectRows, blend_steps_follow_the_stored_count) {
 TEST_F(VectorObjectRows, refusals_present_their_sentences) {
   Document* document = open(kShapes);
   ASSERT_NE(document, nullptr);
-  WexoVectorObjectRoads& roads = document->doc_gui->vector_object_roads();
+  WexoVectorObjectRoads& roads = document->doc_gui->roads().vector_object_roads();
   struct Case {
     const char* action;
     std::size_t selected;
@@ -243,7 +244,7 @@ TEST_F(VectorObjectRows, refusals_present_their_sentences) {
     run_events_for(30ms);
     EXPECT_EQ(shown_messages(), std::vector<std::string>{c.sentence}) << c.action;
   }
-  EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty()) << "a refusal makes no step";
+  EXPECT_TRUE(document->doc_gui->vector().skia_model()->undoStackLabels().empty()) << "a refusal makes no step";
 }
 
 // Subdivide is on only for what it splits (paths and shapes other than
@@ -300,7 +301,7 @@ TEST_F(VectorObjectRows, subdivide_and_reset_bounding_box_are_on_only_for_what_t
   select_ids(document, {"path"});
   builder.perform_item(row("x_subdivide_path"), window);
   run_events_for(50ms);
-  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(),
+  EXPECT_EQ(document->doc_gui->vector().skia_model()->undoStackLabels(),
             (std::vector<std::string>{"Reset Bounding Box", "Subdivide"}));
   EXPECT_TRUE(shown_messages().empty());
 }

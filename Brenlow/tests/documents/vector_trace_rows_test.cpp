@@ -57,17 +57,19 @@ class VectorTraceRows : public VectorMenuRowsFixture {
  protected:
   Document* open(const std::string& text) { return open_svg(text, "page.svg"); }
   static void select(Document* document, const std::vector<std::size_t>& indexes) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     const std::vector<std::string> all = master.masterSelectAllNids(std::nullopt);
     std::vector<std::string> nids;
     for (std::size_t i : indexes) nids.push_back(all.at(i));
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
+    document->doc_gui->vector().native_engine().selectedPanel(nids);
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
   static WexoImageTraceDialogView* open_view(WexoDocManager& manager) {
-    if (!manager.aux_dialog || manager.aux_dialog->didClose() || !manager.aux_dialog->window()) return nullptr;
-    for (QWidget* child : manager.aux_dialog->window()->findChildren<QWidget*>())
+    if (!manager.dialogs().aux_dialog() || manager.dialogs().aux_dialog()->didClose() ||
+        !manager.dialogs().aux_dialog()->window())
+      return nullptr;
+    for (QWidget* child : manager.dialogs().aux_dialog()->window()->findChildren<QWidget*>())
       if (auto* view = dynamic_cast<WexoImageTraceDialogView*>(child)) return view;
     return nullptr;
   }
@@ -93,17 +95,17 @@ TEST_F(VectorTraceRows, convert_to_vector_needs_a_placed_image_and_runs_after_th
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(view->model().heading, "Convert to Vector");
   EXPECT_EQ(view->sliders().size(), 3u) << "Detail, Denoise and Corners";
-  const std::shared_ptr<WexoFloatingDialog> first = manager.aux_dialog;
+  const std::shared_ptr<WexoFloatingDialog> first = manager.dialogs().aux_dialog();
   builder.perform_item(row("x_convert_to_vector"), window);
   run_events_for(30ms);
-  EXPECT_EQ(manager.aux_dialog, first) << "the open dialog is only brought forward";
+  EXPECT_EQ(manager.dialogs().aux_dialog(), first) << "the open dialog is only brought forward";
 
   view->model().trace();
   EXPECT_TRUE(first->didClose()) << "the dialog closes before the trace";
-  EXPECT_TRUE(manager.skia_model->undoStackLabels().empty());
+  EXPECT_TRUE(manager.vector().skia_model()->undoStackLabels().empty());
   run_events_for(100ms);
-  EXPECT_EQ(manager.skia_model->undoStackLabels(), std::vector<std::string>{"Convert to Vector"});
-  const std::string text = manager.native_engine().js_get_svg_string_a().value_or("");
+  EXPECT_EQ(manager.vector().skia_model()->undoStackLabels(), std::vector<std::string>{"Convert to Vector"});
+  const std::string text = manager.vector().native_engine().js_get_svg_string_a().value_or("");
   EXPECT_EQ(text.find("<image"), std::string::npos);
   EXPECT_TRUE(shown_messages().empty());
 }
@@ -119,7 +121,7 @@ TEST_F(VectorTraceRows, a_trace_that_makes_nothing_says_why) {
   const std::vector<std::string> messages = shown_messages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].rfind("Convert to Vector: decode: ", 0), 0u) << messages[0];
-  EXPECT_TRUE(document->doc_gui->skia_model->undoStackLabels().empty());
+  EXPECT_TRUE(document->doc_gui->vector().skia_model()->undoStackLabels().empty());
 }
 
 TEST_F(VectorTraceRows, trace_image_sizes_the_picture_in_pixels_and_pastes_it_selected) {
@@ -142,7 +144,7 @@ TEST_F(VectorTraceRows, trace_image_sizes_the_picture_in_pixels_and_pastes_it_se
   const svgscene::DecodedImage pixels = svgscene::decode_data_uri(kPicture);
   ASSERT_TRUE(QImage(pixels.rgba.data(), 8, 4, QImage::Format_RGBA8888).save(QString::fromStdString(small.string())));
   std::vector<std::string> applied;
-  document->doc_gui->native_engine().onApplySelectionNids = [&](const std::vector<std::string>& nids) {
+  document->doc_gui->vector().native_engine().onApplySelectionNids = [&](const std::vector<std::string>& nids) {
     applied = nids;
   };
   WexoVectorTraceRoads(*document->doc_gui).show_trace_image_dialog(small);
@@ -152,7 +154,7 @@ TEST_F(VectorTraceRows, trace_image_sizes_the_picture_in_pixels_and_pastes_it_se
   EXPECT_EQ(view->model().heading, "Trace Image");
   view->model().trace();
   run_events_for(100ms);
-  EXPECT_EQ(document->doc_gui->skia_model->undoStackLabels(), std::vector<std::string>{"Image Trace"});
+  EXPECT_EQ(document->doc_gui->vector().skia_model()->undoStackLabels(), std::vector<std::string>{"Image Trace"});
   EXPECT_FALSE(applied.empty());
 }
 

@@ -74,7 +74,7 @@ const char* kDocument =
 
 class VectorTransformDialogs : public ::testing::Test {
  public:
-  void close_window() { controller_->close_aux_dialog(); }
+  void close_window() { controller_->dialogs().close_aux_dialog(); }
   template <typename View>
   View* open_view() {
     return open_view_of<View>();
@@ -122,13 +122,13 @@ class VectorTransformDialogs : public ::testing::Test {
     controller_ = document_->doc_gui;
     ASSERT_TRUE(controller_->has_vector_document());
     ASSERT_TRUE(master().masterSetCurrentLayer("Layer 1"));
-    controller_->settings_source = [this] {
+    controller_->view().set_settings_source([this] {
       utilities::CRSettings settings;
       settings.units = units_;
       return settings;
-    };
+    });
     WexoPaletteHost::shared().setActiveDoc(controller_);
-    WexoSkiaEngine& engine = controller_->native_engine();
+    WexoSkiaEngine& engine = controller_->vector().native_engine();
     engine.onTransformPreviewRepaint = [this, repaint = engine.onTransformPreviewRepaint] {
       if (master().hasPreview()) ++previews_;
       if (repaint) repaint();
@@ -136,7 +136,7 @@ class VectorTransformDialogs : public ::testing::Test {
   }
 
   void TearDown() override {
-    if (controller_) controller_->close_aux_dialog();
+    if (controller_) controller_->dialogs().close_aux_dialog();
     controller_.reset();
     delegate_.reset();
     run_events_for(20ms);
@@ -144,15 +144,15 @@ class VectorTransformDialogs : public ::testing::Test {
     WexoShapeDialogModel::forgetKeptValues();
   }
 
-  skiabridge::WexoSkiaModel& master() { return *controller_->skia_model; }
+  skiabridge::WexoSkiaModel& master() { return *controller_->vector().skia_model(); }
   svgscene::Scene& scene() { return *master().masterScene(); }
   WexoVectorTransformRoads roads() { return WexoVectorTransformRoads(*controller_); }
   std::string text() { return *master().serializeMaster(); }
 
   template <typename View>
   View* open_view_of() {
-    if (!controller_->aux_dialog || !controller_->aux_dialog->window()) return nullptr;
-    for (QWidget* child : controller_->aux_dialog->window()->findChildren<QWidget*>()) {
+    if (!controller_->dialogs().aux_dialog() || !controller_->dialogs().aux_dialog()->window()) return nullptr;
+    for (QWidget* child : controller_->dialogs().aux_dialog()->window()->findChildren<QWidget*>()) {
       if (auto* view = dynamic_cast<View*>(child)) return view;
     }
     return nullptr;
@@ -206,7 +206,7 @@ class VectorTransformDialogs : public ::testing::Test {
 
 TEST_F(VectorTransformDialogs, move_opens_from_the_last_move_previews_without_a_step_and_moves_in_the_users_unit) {
   select({"a"});
-  controller_->native_engine().js_move_selected_a(10, -20);
+  controller_->vector().native_engine().js_move_selected_a(10, -20);
   ASSERT_EQ(num("a", "x"), 20);
   const std::int64_t moved = master().undoCursor();
   units_ = "mm";
@@ -230,7 +230,7 @@ TEST_F(VectorTransformDialogs, move_opens_from_the_last_move_previews_without_a_
   EXPECT_TRUE(preview_opened());
   EXPECT_EQ(master().undoCursor(), moved) << "a preview is no step";
   press(view, "wexo.vector.ok");
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_FALSE(master().hasPreview());
   EXPECT_EQ(master().undoCursor(), moved + 1);
   EXPECT_NEAR(num("a", "x"), 20 + 28.346456692913385, 1e-3);
@@ -281,8 +281,8 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
     EXPECT_EQ(master().undoCursor(), start) << w.what;
     w.leave(*this, view);
     // The window closes and the preview goes on later turns of the queue.
-    run_events_until([&] { return !controller_->aux_dialog && !master().hasPreview(); }, 2000ms);
-    EXPECT_FALSE(controller_->aux_dialog) << w.what;
+    run_events_until([&] { return !controller_->dialogs().aux_dialog() && !master().hasPreview(); }, 2000ms);
+    EXPECT_FALSE(controller_->dialogs().aux_dialog()) << w.what;
     EXPECT_FALSE(master().hasPreview()) << w.what;
     EXPECT_EQ(text(), before) << w.what;
   }
@@ -296,10 +296,10 @@ TEST_F(VectorTransformDialogs, transform_previews_live_commits_one_step_and_ever
   EXPECT_EQ(master().undoLabel(), "Scale");
   EXPECT_EQ(num("b", "width"), 60);
   EXPECT_EQ(num("b", "height"), 30) << "uniform scales both axes";
-  ASSERT_TRUE(controller_->native_engine().last_transform);
-  EXPECT_EQ(controller_->native_engine().last_transform->kind, "scale");
-  EXPECT_EQ(controller_->native_engine().last_transform->sx, 150);
-  controller_->native_engine().js_transform_again_a();
+  ASSERT_TRUE(controller_->vector().native_engine().last_transform);
+  EXPECT_EQ(controller_->vector().native_engine().last_transform->kind, "scale");
+  EXPECT_EQ(controller_->vector().native_engine().last_transform->sx, 150);
+  controller_->vector().native_engine().js_transform_again_a();
   EXPECT_EQ(num("b", "width"), 90) << "Transform Again repeats the step";
 
   // Reflect about the vertical axis by default, as one step.
@@ -327,8 +327,8 @@ TEST_F(VectorTransformDialogs, return_in_the_angle_field_presses_ok) {
   emit angle->textEdited(angle->text());
   QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
   QApplication::sendEvent(angle, &key);
-  run_events_until([&] { return master().undoCursor() == start + 1 && !controller_->aux_dialog; }, 2000ms);
-  EXPECT_FALSE(controller_->aux_dialog) << "the dialog closed";
+  run_events_until([&] { return master().undoCursor() == start + 1 && !controller_->dialogs().aux_dialog(); }, 2000ms);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog()) << "the dialog closed";
   EXPECT_EQ(master().undoCursor(), start + 1);
   EXPECT_EQ(master().undoLabel(), "Rotate");
   EXPECT_FALSE(master().hasPreview());
@@ -377,7 +377,7 @@ TEST_F(VectorTransformDialogs, transform_each_scales_every_object_about_its_own_
   move_v->setText("0");
   emit move_v->editingFinished();
   press(view, "wexo.vector.ok");
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_EQ(master().undoCursor(), start + 1);
   EXPECT_EQ(master().undoLabel(), "Transform Each");
   // Centres (20, 20) and (70, 20) kept; widths doubled.
@@ -388,7 +388,7 @@ TEST_F(VectorTransformDialogs, transform_each_scales_every_object_about_its_own_
   } expects[] = {{"a", 40, 20}, {"b", 80, 70}};
   for (const Expect& e : expects) {
     const std::string nid = attr(e.id, "data-wexo-nid");
-    const auto box = controller_->native_engine().selectionPageBox({nid});
+    const auto box = controller_->vector().native_engine().selectionPageBox({nid});
     ASSERT_TRUE(box) << e.id;
     EXPECT_NEAR(box->w, e.width, 1.5) << e.id << ": painted, stroke included";
     EXPECT_NEAR(box->x + box->w / 2, e.centre_x, 1e-6) << e.id;
@@ -397,8 +397,8 @@ TEST_F(VectorTransformDialogs, transform_each_scales_every_object_about_its_own_
 }
 
 TEST_F(VectorTransformDialogs, adjust_colors_previews_and_cancels_to_the_same_bytes_and_ok_is_one_remembered_step) {
-  ASSERT_TRUE(controller_->main_skia_view);
-  skiabridge::WexoSkiaView& canvas = controller_->main_skia_view->canvas();
+  ASSERT_TRUE(controller_->document().main_skia_view());
+  skiabridge::WexoSkiaView& canvas = controller_->document().main_skia_view()->canvas();
   canvas.applySelectionNids({node("a")->attr("data-wexo-nid")});
   ASSERT_EQ(scene().selection, std::vector<std::uint64_t>{node("a")->id});
   const skiabridge::WexoCanvasRecolorPreview recolor(canvas);
@@ -418,7 +418,7 @@ TEST_F(VectorTransformDialogs, adjust_colors_previews_and_cancels_to_the_same_by
   EXPECT_EQ(text(), before) << "the document changes only at OK";
   EXPECT_EQ(master().undoCursor(), start);
   press(view, "wexo.vector.cancel");
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_FALSE(recolor.showing());
   EXPECT_EQ(text(), before);
 
@@ -460,7 +460,7 @@ TEST_F(VectorTransformDialogs, image_effects_open_with_the_selection_values_and_
   EXPECT_EQ(blur->field()->text(), "3");
   press(view, "wexo.vector.ok");
   run_events_for(50ms);
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_EQ(master().undoCursor(), start + 1);
   EXPECT_EQ(master().undoLabel(), "Image Effects");
   EXPECT_FALSE(attr("a", "filter").empty());
@@ -474,7 +474,7 @@ TEST_F(VectorTransformDialogs, image_effects_open_with_the_selection_values_and_
   EXPECT_EQ(view->rows()[0]->value(), 0);
   view->removeButton()->click();
   run_events_for(50ms);
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
   EXPECT_EQ(master().undoCursor(), start + 2);
   EXPECT_TRUE(attr("a", "filter").empty());
 }
@@ -490,7 +490,7 @@ TEST_F(VectorTransformDialogs, offset_path_and_arrowheads_are_one_step_each) {
   offset->offsetField()->setText("1");
   press(offset, "wexo.vector.ok");
   EXPECT_EQ(master().undoCursor(), start + 1);
-  EXPECT_FALSE(controller_->aux_dialog);
+  EXPECT_FALSE(controller_->dialogs().aux_dialog());
 
   select({"p"});
   roads().openArrowheads();
@@ -507,7 +507,7 @@ TEST_F(VectorTransformDialogs, offset_path_and_arrowheads_are_one_step_each) {
 
 TEST_F(VectorTransformDialogs, shape_tools_ask_the_size_at_a_click_and_centre_on_the_page_from_a_double_click) {
   // The click asks with no modifier and makes the shape there.
-  controller_->main_skia_view->canvas().onNativeShapeDialog("rect", 200, 100);
+  controller_->document().main_skia_view()->canvas().onNativeShapeDialog("rect", 200, 100);
   auto* view = open_view<WexoShapeDialogWidget>();
   ASSERT_NE(view, nullptr);
   view->lengthField("Width:")->setText("40");
@@ -519,7 +519,7 @@ TEST_F(VectorTransformDialogs, shape_tools_ask_the_size_at_a_click_and_centre_on
   EXPECT_EQ(scene().find(made[0])->num_attr("width", 0), 40);
 
   // 100 by 50 on a page that says 0 by 0: centred on US Letter.
-  controller_->svg_bottom_panel_sui_vm->svg_canvas_size.set(WexoSize{0, 0});
+  controller_->palettes().svg_bottom_panel_sui_vm()->svg_canvas_size.set(WexoSize{0, 0});
   roads().create_page_centred_shape("rect", {{"w", 100}, {"h", 50}}, 0, 0);
   std::vector<std::uint64_t> ids = master().masterNodeIdsForNids(master().masterSelectionNids());
   ASSERT_EQ(ids.size(), 1u);

@@ -77,16 +77,16 @@ class VectorTypeRows : public VectorMenuRowsFixture {
 
   // Selects the page's object at `index` (none for -1) as the canvas does.
   static void select(Document* document, int index) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     std::vector<std::string> nids;
     if (index >= 0) nids = {master.masterSelectAllNids(std::nullopt).at(static_cast<std::size_t>(index))};
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
-    document->doc_gui->native_engine().selectedPanel(nids);
+    document->doc_gui->vector().native_engine().selectedPanel(nids);
     run_events_for(WexoDocManager::kAvailabilityDebounce + 60ms);
   }
 
   static const svgscene::Node* text_node(Document* document) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     svgscene::Scene* scene = master.masterScene();
     for (std::uint64_t id : master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt))) {
       const svgscene::Node* node = scene->find(id);
@@ -107,7 +107,7 @@ class VectorTypeRows : public VectorMenuRowsFixture {
   // The rightmost column of the canvas where the black text is drawn; -1
   // for none.
   static int text_ink_right(Document* document) {
-    QWidget* canvas = document->doc_gui->main_skia_view;
+    QWidget* canvas = document->doc_gui->document().main_skia_view();
     if (!canvas) return -1;
     const QImage picture = canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int right = -1;
@@ -125,7 +125,7 @@ class VectorTypeRows : public VectorMenuRowsFixture {
   static int text_ink_once(Document* document, const std::function<bool(int)>& drawn) {
     int right = -1;
     for (int tries = 0; tries < 250; ++tries) {
-      if (QWidget* canvas = document->doc_gui->main_skia_view) canvas->update();
+      if (QWidget* canvas = document->doc_gui->document().main_skia_view()) canvas->update();
       run_events_for(20ms);
       right = text_ink_right(document);
       if (drawn(right)) break;
@@ -173,7 +173,7 @@ TEST_F(VectorTypeRows, the_frame_rows_act_on_a_sole_area_text_one_step_each) {
       "<text id=\"a\" x=\"20\" y=\"20\" font-size=\"20\" data-wexo-area=\"200,150\">short</text></g></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   skiabridge::WexoSkiaView* canvas = document->doc_gui->canvas();
   ASSERT_NE(canvas, nullptr);
   const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
@@ -198,7 +198,7 @@ TEST_F(VectorTypeRows, threaded_text_rows_follow_their_caps_and_run_one_step_eac
       "<text id=\"b\" x=\"150\" y=\"20\" font-size=\"20\" data-wexo-area=\"100,50\">two</text></g></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   skiabridge::WexoSkiaView* canvas = document->doc_gui->canvas();
   ASSERT_NE(canvas, nullptr);
   const auto enabled = [&](const WexoMenuBarItem& item) { return WexoMenuBuilder::validate_item(item, window); };
@@ -221,7 +221,7 @@ TEST_F(VectorTypeRows, alignment_and_case_are_one_step_each) {
   Document* document = open(kTexts);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   WexoMenuBuilder builder;
   struct Case {
     const char* action;
@@ -249,7 +249,7 @@ TEST_F(VectorTypeRows, alignment_and_case_are_one_step_each) {
     }
     ASSERT_EQ(master.undoCursor(), before + 1) << "one step";
     EXPECT_EQ(master.undoStackLabels().at(static_cast<std::size_t>(before)), c.label);
-    document->doc_gui->divuz_undo();
+    document->doc_gui->raster().divuz_undo();
     run_events_for(50ms);
   }
 }
@@ -260,9 +260,9 @@ TEST_F(VectorTypeRows, a_text_edited_in_place_takes_the_rows) {
   Document* document = open(kTexts);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, -1);
-  WexoSkiaEngine& engine = document->doc_gui->native_engine();
+  WexoSkiaEngine& engine = document->doc_gui->vector().native_engine();
   const std::string nid = master.masterSelectAllNids(std::nullopt).at(1);
   std::vector<std::string> routed;
   engine.textEditTargetNid = [nid]() -> std::optional<std::string> { return nid; };
@@ -286,7 +286,7 @@ TEST_F(VectorTypeRows, a_text_edited_in_place_takes_the_rows) {
 TEST_F(VectorTypeRows, number_dialogs_start_from_the_text_and_preview_outside_history) {
   Document* document = open(kTexts);
   ASSERT_NE(document, nullptr);
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, 1);
   struct Case {
     const char* action;
@@ -335,7 +335,7 @@ TEST_F(VectorTypeRows, number_dialogs_start_from_the_text_and_preview_outside_hi
 TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwhile) {
   Document* document = open(kTexts);
   ASSERT_NE(document, nullptr);
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, 1);
   const std::int64_t before = master.undoCursor();
   const int ink_before = text_ink_once(document, [](int right) { return right > 0; });
@@ -353,7 +353,7 @@ TEST_F(VectorTypeRows, cancel_takes_the_preview_back_and_keeps_edits_made_meanwh
       << "the preview is drawn";
 
   // The palettes stay usable while the dialog is open.
-  ASSERT_TRUE(document->doc_gui->native_engine().js_set_text_align_a("r"));
+  ASSERT_TRUE(document->doc_gui->vector().native_engine().js_set_text_align_a("r"));
   type(field, "40");
   clock.advance(200ms);
   EXPECT_EQ(text_attr(document, "letter-spacing"), "40px");
@@ -381,7 +381,7 @@ TEST_F(VectorTypeRows, type_on_a_path_options_read_and_send_the_path_record) {
   Document* document = open(kTextOnPath);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   select(document, -1);
   EXPECT_FALSE(WexoMenuBuilder::validate_item(row("x_type_on_path_options"), window));
   EXPECT_EQ(WexoVectorTypeRoads(*document->doc_gui).openTypeOnPathOptions(), nullptr) << "no dialog, no message";
@@ -412,7 +412,7 @@ TEST_F(VectorTypeRows, type_on_a_path_options_read_and_send_the_path_record) {
   EXPECT_TRUE(WexoFloatingDialog::openDialogs().empty());
   ASSERT_EQ(master.undoCursor(), before + 1);
   EXPECT_EQ(master.undoStackLabels().back(), "Type on a Path Options");
-  const std::optional<nlohmann::json> now = document->doc_gui->native_engine().js_text_on_path_options_a();
+  const std::optional<nlohmann::json> now = document->doc_gui->vector().native_engine().js_text_on_path_options_a();
   ASSERT_TRUE(now);
   EXPECT_EQ(now->at("align"), "center");
   EXPECT_EQ(now->at("spacing"), -2);
@@ -422,11 +422,11 @@ TEST_F(VectorTypeRows, type_on_a_path_options_read_and_send_the_path_record) {
 TEST_F(VectorTypeRows, area_type_options_send_the_keys_of_their_form) {
   Document* document = open(kTexts);
   ASSERT_NE(document, nullptr);
-  document->doc_gui->settings_source = [] {
+  document->doc_gui->view().set_settings_source([] {
     utilities::CRSettings s;
     s.units = "mm";
     return s;
-  };
+  });
   const nlohmann::json snapshot = {{"width", 72},     {"height", 36},       {"inset", 5},
                                    {"insetTop", 5},   {"insetRight", 5},    {"insetBottom", 5},
                                    {"insetLeft", 5},  {"vAlign", "bottom"}, {"firstBaseline", "legacy"}};

@@ -109,7 +109,7 @@ class VectorWindow : public ::testing::Test {
   Document* new_untitled() {
     Document* document = delegate_->doc_controller.openUntitledDocument(true);
     if (document) {
-      run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 20s);
+      run_events_until([&] { return document->doc_gui->document().boot().editor_data_loaded; }, 20s);
       document->end_boot_window();
       run_events_for(20ms);
     }
@@ -117,7 +117,7 @@ class VectorWindow : public ::testing::Test {
   }
 
   static std::string root_attr(Document* document, const char* name) {
-    return document->doc_gui->skia_model->masterScene()->svg_root()->attr(name);
+    return document->doc_gui->vector().skia_model()->masterScene()->svg_root()->attr(name);
   }
 
   // A menu row that sends the action.
@@ -129,7 +129,7 @@ class VectorWindow : public ::testing::Test {
   }
 
   static void select_all(Document* document) {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     master.masterScene()->selection = master.masterNodeIdsForNids(master.masterSelectAllNids(std::nullopt));
   }
 
@@ -146,24 +146,24 @@ TEST_F(VectorWindow, commands_mark_the_document_edited_and_undo_retitles_the_edi
   WexoDocManager& controller = *document->doc_gui;
   ASSERT_TRUE(controller.has_vector_document());
   EXPECT_FALSE(document->isDocumentEdited());
-  WexoSkiaEngine& engine = controller.native_engine();
-  EXPECT_EQ(controller.skia_model, engine.native_model);
+  WexoSkiaEngine& engine = controller.vector().native_engine();
+  EXPECT_EQ(controller.vector().skia_model(), engine.native_model);
 
   select_all(document);
   engine.nudgeSelection(1, 0, true);
   run_events_for(400ms);
   EXPECT_TRUE(document->isDocumentEdited());
-  EXPECT_TRUE(controller.history_can_step(false));
+  EXPECT_TRUE(controller.document().history_can_step(false));
   EXPECT_NE(undo_title(), "Undo");
   EXPECT_EQ(redo_title(), "Redo");
 
-  controller.divuz_undo();
+  controller.raster().divuz_undo();
   run_events_for(400ms);
-  EXPECT_FALSE(controller.history_can_step(false));
-  EXPECT_TRUE(controller.history_can_step(true));
+  EXPECT_FALSE(controller.document().history_can_step(false));
+  EXPECT_TRUE(controller.document().history_can_step(true));
   EXPECT_EQ(undo_title(), "Undo");
   EXPECT_NE(redo_title(), "Redo");
-  controller.divuz_redo();
+  controller.raster().divuz_redo();
   EXPECT_EQ(engine.native_model->undoCursor(), 1);
 }
 
@@ -173,7 +173,7 @@ TEST_F(VectorWindow, edit_and_guide_rows_run_on_the_engine_and_are_enabled_only_
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   WexoMenuBuilder builder;
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   // The application's clipboard, as the launch installs it; another
@@ -224,7 +224,7 @@ TEST_F(VectorWindow, edit_rows_act_on_the_text_being_edited) {
                             "font-family=\"Sans\" font-size=\"20\">ab cd</text></g></svg>");
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   skiabridge::WexoSkiaView& canvas = *document->doc_gui->canvas();
   WexoMenuBuilder builder;
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
@@ -270,9 +270,9 @@ TEST_F(VectorWindow, edit_menu_undo_takes_back_pen_anchors_before_the_history) {
   skiabridge::WexoSkiaView& canvas = *controller.canvas();
   WexoMenuBuilder builder;
   select_all(document);
-  controller.native_engine().nudgeSelection(1, 0, true);
+  controller.vector().native_engine().nudgeSelection(1, 0, true);
   run_events_for(50ms);
-  const std::int64_t steps = controller.skia_model->undoCursor();
+  const std::int64_t steps = controller.vector().skia_model()->undoCursor();
   ASSERT_EQ(steps, 1);
 
   canvas.setActiveTool("path");
@@ -288,13 +288,13 @@ TEST_F(VectorWindow, edit_menu_undo_takes_back_pen_anchors_before_the_history) {
   builder.perform_item(row("undo:"), window);
   run_events_for(20ms);
   EXPECT_FALSE(pen.active());
-  EXPECT_EQ(controller.skia_model->undoCursor(), steps) << "the pen path never reached the history";
+  EXPECT_EQ(controller.vector().skia_model()->undoCursor(), steps) << "the pen path never reached the history";
   builder.perform_item(row("undo:"), window);
   run_events_for(50ms);
-  EXPECT_EQ(controller.skia_model->undoCursor(), steps - 1);
+  EXPECT_EQ(controller.vector().skia_model()->undoCursor(), steps - 1);
   builder.perform_item(row("redo:"), window);
   run_events_for(50ms);
-  EXPECT_EQ(controller.skia_model->undoCursor(), steps);
+  EXPECT_EQ(controller.vector().skia_model()->undoCursor(), steps);
 }
 
 // The menu bar asks a vector window's canvas about Undo and Redo: with an
@@ -306,7 +306,7 @@ TEST_F(VectorWindow, edit_menu_asks_the_canvas_whether_undo_and_redo_are_enabled
   WexoDocManager& controller = *document->doc_gui;
   QWidget* window = document->windowController();
   skiabridge::WexoSkiaView& canvas = *controller.canvas();
-  ASSERT_EQ(controller.skia_model->undoCursor(), 0);
+  ASSERT_EQ(controller.vector().skia_model()->undoCursor(), 0);
   const auto enabled = [&](const char* action) { return WexoMenuBuilder::validate_item(row(action), window); };
   EXPECT_TRUE(enabled("undo:")) << "a vector document's Undo with nothing to undo";
   EXPECT_EQ(canvas.editCommands().validateMenuItem("undo:").title.value_or(""), "Undo");
@@ -322,7 +322,7 @@ TEST_F(VectorWindow, edit_menu_asks_the_canvas_whether_undo_and_redo_are_enabled
   builder.perform_item(row("undo:"), window);
   run_events_for(20ms);
   EXPECT_FALSE(pen.active()) << "the only anchor went back";
-  EXPECT_EQ(controller.skia_model->undoCursor(), 0);
+  EXPECT_EQ(controller.vector().skia_model()->undoCursor(), 0);
 }
 
 // A placed file's pixels: PNG, GIF and JPEG bytes as they are, other images
@@ -373,7 +373,7 @@ TEST_F(VectorWindow, place_rows_place_images_and_import_svg_files_each_one_undo_
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
   QWidget* window = document->windowController();
-  skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+  skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
   WexoMenuBuilder builder;
   EXPECT_TRUE(WexoMenuBuilder::validate_item(row("x_place"), window));
   EXPECT_TRUE(WexoMenuBuilder::validate_item(row("x_place_linked_image"), window));
@@ -457,7 +457,7 @@ TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
   select_all(document);
-  document->doc_gui->native_engine().nudgeSelection(5, 0, false);
+  document->doc_gui->vector().native_engine().nudgeSelection(5, 0, false);
   run_events_for(50ms);
   document->saveDocument();
   EXPECT_TRUE(panels_.empty());
@@ -484,7 +484,8 @@ TEST_F(VectorWindow, save_writes_the_masters_text_over_the_svg_and_save_as_asks_
 // it, a script's own saveAs writes a copy and does not.
 TEST_F(VectorWindow, scripts_name_the_document_as_its_window_does) {
   const auto script_name = [](Document* document) {
-    const WexoScriptResult r = document->doc_gui->native_engine().js_run_jsx("app.activeDocument.name", std::nullopt);
+    const WexoScriptResult r =
+        document->doc_gui->vector().native_engine().js_run_jsx("app.activeDocument.name", std::nullopt);
     return r.value.value_or("ERROR " + r.error.value_or(""));
   };
   Document* untitled = new_untitled();
@@ -493,7 +494,7 @@ TEST_F(VectorWindow, scripts_name_the_document_as_its_window_does) {
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
   EXPECT_EQ(script_name(document), "shapes.svg");
-  const WexoScriptResult copy = document->doc_gui->native_engine().js_run_jsx(
+  const WexoScriptResult copy = document->doc_gui->vector().native_engine().js_run_jsx(
       "app.activeDocument.saveAs(new File('" + (dir_ / "copy.svg").string() + "')); app.activeDocument.name",
       std::nullopt);
   EXPECT_EQ(copy.value.value_or("ERROR " + copy.error.value_or("")), "shapes.svg");
@@ -511,8 +512,8 @@ TEST_F(VectorWindow, a_save_with_no_text_to_write_leaves_the_file_as_it_was) {
   const std::string before = read_all(dir_ / "shapes.svg");
   WexoDocManager& controller = *document->doc_gui;
   // A lost master whose last known text is gone too.
-  controller.native_engine().lastKnownDocumentSVG = [] { return std::optional<std::string>(); };
-  controller.skia_model->discardMaster();
+  controller.vector().native_engine().lastKnownDocumentSVG = [] { return std::optional<std::string>(); };
+  controller.vector().skia_model()->discardMaster();
   document->saveDocumentTo();
   ASSERT_EQ(panels_.size(), 1u);  // Save To always asks; nothing answered: cancelled
   answers_ = {{dir_ / "shapes.svg", "public.svg-image"}};
@@ -536,22 +537,22 @@ TEST_F(VectorWindow, a_new_document_boots_its_page_from_the_pending_record_and_o
   EXPECT_EQ(root_attr(document, "width"), "800") << "whole points";
   EXPECT_EQ(root_attr(document, "height"), "600");
   EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "rgb") << "a new page pushes its mode";
-  EXPECT_EQ(controller.document_color_mode, WexoColorMode::rgb);
-  ASSERT_TRUE(controller.native_boot_svg.has_value()) << "the text to rebuild a lost master from";
-  EXPECT_NE(controller.native_boot_svg->find("width=\"800\""), std::string::npos);
-  EXPECT_EQ(controller.svg_bottom_panel_sui_vm->svg_canvas_size().width, 800);
+  EXPECT_EQ(controller.document().document_color_mode(), WexoColorMode::rgb);
+  ASSERT_TRUE(controller.document().native_boot_svg().has_value()) << "the text to rebuild a lost master from";
+  EXPECT_NE(controller.document().native_boot_svg()->find("width=\"800\""), std::string::npos);
+  EXPECT_EQ(controller.palettes().svg_bottom_panel_sui_vm()->svg_canvas_size().width, 800);
   EXPECT_FALSE(pending_new_document().has_value()) << "the record is consumed";
-  EXPECT_EQ(controller.native_engine().masterDocumentSize(), (std::pair<double, double>{800, 600}));
+  EXPECT_EQ(controller.vector().native_engine().masterDocumentSize(), (std::pair<double, double>{800, 600}));
 
   // Seeding again with nothing pending gives a US Letter page and keeps the
   // window's colour mode; a boot-time reseed leaves a seeded master alone.
-  controller.document_color_mode = WexoColorMode::cmyk;
+  controller.document().set_document_color_mode(WexoColorMode::cmyk);
   WexoMasterSeeding(controller).seed("", false, true);
   EXPECT_EQ(root_attr(document, "width"), "800");
   WexoMasterSeeding(controller).seed("", false, false);
   EXPECT_EQ(root_attr(document, "width"), "612");
   EXPECT_EQ(root_attr(document, "height"), "792");
-  EXPECT_EQ(controller.document_color_mode, WexoColorMode::cmyk);
+  EXPECT_EQ(controller.document().document_color_mode(), WexoColorMode::cmyk);
   EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "cmyk");
 }
 
@@ -562,11 +563,12 @@ TEST_F(VectorWindow, booting_publishes_the_installed_families_then_their_axes) {
   const std::vector<std::string> installed = skiabridge::installed_font_families();
   auto names = [&] {
     std::vector<std::string> out;
-    for (const SVGFont& font : controller.svg_info_panel_sui_vm->svg_font_collection().fonts) out.push_back(font.font_name);
+    for (const SVGFont& font : controller.palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts)
+      out.push_back(font.font_name);
     return out;
   };
   auto has_axes = [&] {
-    for (const SVGFont& font : controller.svg_info_panel_sui_vm->svg_font_collection().fonts) {
+    for (const SVGFont& font : controller.palettes().svg_info_panel_sui_vm()->svg_font_collection().fonts) {
       if (!font.axes.empty()) return true;
     }
     return false;
@@ -598,12 +600,12 @@ TEST_F(VectorWindow, a_text_says_its_colour_mode_and_a_given_text_is_not_pushed_
   Document* document = open("shapes.svg", kDocument);
   ASSERT_NE(document, nullptr);
   WexoDocManager& controller = *document->doc_gui;
-  EXPECT_EQ(controller.document_color_mode, WexoColorMode::rgb) << "a file that does not say boots RGB";
+  EXPECT_EQ(controller.document().document_color_mode(), WexoColorMode::rgb) << "a file that does not say boots RGB";
   const char* cmyk = "<svg xmlns=\"http://www.w3.org/2000/svg\" data-wexo-color-mode=\"CMYK\" viewBox=\"0 0 300 200\"/>";
   WexoMasterSeeding(controller).seed(cmyk, false, false);
-  EXPECT_EQ(controller.document_color_mode, WexoColorMode::cmyk);
+  EXPECT_EQ(controller.document().document_color_mode(), WexoColorMode::cmyk);
   EXPECT_EQ(root_attr(document, "data-wexo-color-mode"), "CMYK") << "not pushed: the text was given";
-  EXPECT_EQ(controller.native_engine().masterDocumentSize(), (std::pair<double, double>{300, 200}))
+  EXPECT_EQ(controller.vector().native_engine().masterDocumentSize(), (std::pair<double, double>{300, 200}))
       << "the viewBox when the root has no size";
 }
 
@@ -641,15 +643,15 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
       {"s", "star", "Create star"},
       {"\\", "line", "Create line"},
   };
-  std::int64_t steps = controller.skia_model->undoCursor();
+  std::int64_t steps = controller.vector().skia_model()->undoCursor();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tool);
     ASSERT_TRUE(type(c.key));
     EXPECT_EQ(canvas.activeTool(), c.tool);
     drag({100, 40}, {160, 90});
     run_events_for(20ms);
-    EXPECT_EQ(controller.skia_model->undoCursor(), ++steps) << "one step per shape";
-    EXPECT_EQ(controller.skia_model->undoLabel().empty(), false);
+    EXPECT_EQ(controller.vector().skia_model()->undoCursor(), ++steps) << "one step per shape";
+    EXPECT_EQ(controller.vector().skia_model()->undoLabel().empty(), false);
   }
   type("c");
   EXPECT_EQ(canvas.activeTool(), "scissor") << "the scissors' letter picks them: the canvas cuts";
@@ -661,9 +663,9 @@ TEST_F(VectorWindow, letters_pick_tools_and_drags_draw_shapes_each_one_undo_step
   canvas.pointerDown(view_of(130, 40), false, true);
   canvas.pointerDragged(view_of(140, 45), false, true);
   canvas.pointerUp(view_of(150, 50), false, true);
-  EXPECT_EQ(controller.skia_model->undoLabel(), "Duplicate");
-  ASSERT_TRUE(controller.native_engine().last_transform.has_value());
-  EXPECT_EQ(controller.native_engine().last_transform->kind, "duplicate_move");
+  EXPECT_EQ(controller.vector().skia_model()->undoLabel(), "Duplicate");
+  ASSERT_TRUE(controller.vector().native_engine().last_transform.has_value());
+  EXPECT_EQ(controller.vector().native_engine().last_transform->kind, "duplicate_move");
   run_events_for(50ms);
   EXPECT_TRUE(document->isDocumentEdited());
 }
@@ -693,10 +695,10 @@ TEST_F(VectorWindow, ctrl_0_fits_the_page_and_a_drag_with_space_held_pans) {
   run_events_until([&] { return canvas.zoom() > fit * 1.5; }, 2s);
   EXPECT_GT(canvas.zoom(), fit * 1.5) << "Ctrl+= zooms in";
 
-  QWidget* view = controller.main_skia_view;
+  QWidget* view = controller.document().main_skia_view();
   ASSERT_TRUE(view);
   view->setFocus();
-  const std::int64_t steps = controller.skia_model->undoCursor();
+  const std::int64_t steps = controller.vector().skia_model()->undoCursor();
   QTest::keyClick(view, Qt::Key_M);
   ASSERT_EQ(canvas.activeTool(), "rect");
   const skiabridge::WexoPoint before = canvas.pan();
@@ -707,7 +709,7 @@ TEST_F(VectorWindow, ctrl_0_fits_the_page_and_a_drag_with_space_held_pans) {
   QTest::keyRelease(view, Qt::Key_Space);
   run_events_for(20ms);
   EXPECT_EQ(canvas.pan(), (skiabridge::WexoPoint{before.x + 30, before.y - 20}));
-  EXPECT_EQ(controller.skia_model->undoCursor(), steps) << "the rectangle tool never saw the press";
+  EXPECT_EQ(controller.vector().skia_model()->undoCursor(), steps) << "the rectangle tool never saw the press";
 }
 
 // F5 and F6 are the menus' even while the canvas has the focus: the canvas
@@ -727,7 +729,7 @@ TEST_F(VectorWindow, a_plain_key_the_canvas_does_not_read_reaches_the_menus_shor
   ASSERT_TRUE(gradient);
   int toggled = 0;
   QObject::connect(gradient, &QAction::triggered, [&] { ++toggled; });
-  QWidget* view = document->doc_gui->main_skia_view;
+  QWidget* view = document->doc_gui->document().main_skia_view();
   ASSERT_TRUE(view);
   view->setFocus();
   QTest::keyClick(view, Qt::Key_F6);
@@ -769,7 +771,7 @@ TEST_F(VectorWindow, rasterize_opens_the_artwork_as_a_new_raster_window) {
   EXPECT_TRUE(raster->fileURL().empty());
   EXPECT_EQ(raster->fileType(), "public.tiff");
   ASSERT_TRUE(raster->doc_gui->has_raster_document());
-  skiabridge::RasterSession& model = *raster->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *raster->doc_gui->raster().divuz_model();
   EXPECT_EQ(model.layerCount(), 1);
   std::int32_t w = 0, h = 0;
   const std::vector<std::uint8_t> rgba = model.printing().compositeRGBAWithMaxDim(1000, &w, &h);
@@ -801,7 +803,7 @@ TEST_F(VectorWindow, rasterize_imports_open_untitled_and_edited_or_not_at_all) {
   EXPECT_EQ(delegate_->doc_controller.documents().size(), before + 1);
   EXPECT_EQ(opened->displayName(), "Untitled");
   EXPECT_TRUE(opened->isDocumentEdited());
-  EXPECT_EQ(opened->doc_gui->divuz_model->layerCount(), 1);
+  EXPECT_EQ(opened->doc_gui->raster().divuz_model()->layerCount(), 1);
 }
 
 }  // namespace

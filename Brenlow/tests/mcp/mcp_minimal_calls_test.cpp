@@ -23,6 +23,7 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "platform/main_queue.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -136,7 +137,7 @@ class MinimalCalls : public ::testing::Test {
     ensure_qt_test_application();
     platform::drain_main_queue();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
   }
   void TearDown() override {
     controller_.reset();
@@ -144,7 +145,8 @@ class MinimalCalls : public ::testing::Test {
   }
   void open_document() {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(16, 12, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(16, 12, 72, 3, 1, 0xFFFFFF, &error))
         << error;
   }
   std::shared_ptr<WexoDocManager> controller_;
@@ -178,7 +180,7 @@ TEST_F(MinimalCalls, every_raster_tools_smallest_call_is_carried_out_or_refused_
     for (const json& args : calls) {
       if (!makeable(schema, args)) continue;
       open_document();
-      const json reply = controller_->mcp_tool_roads().dispatch(tool.name, args);
+      const json reply = controller_->roads().mcp_tool_roads().dispatch(tool.name, args);
       platform::drain_main_queue();
       walked.insert(tool.name);
       if (reply.value("ok", true)) continue;

@@ -25,6 +25,7 @@
 #include "platform/paths.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -37,7 +38,7 @@ class StateToolsDispatch : public ::testing::Test {
     ensure_qt_test_application();
     platform::drain_main_queue();
     controller_ = std::make_shared<WexoDocManager>();
-    controller_->settings_source = [] { return utilities::CRSettings{}; };
+    controller_->view().set_settings_source([] { return utilities::CRSettings{}; });
   }
   void TearDown() override {
     WexoActionsStore::shared().clearAll();
@@ -47,17 +48,18 @@ class StateToolsDispatch : public ::testing::Test {
   }
   void open(int mode) {
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(8, 6, 72, mode, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(8, 6, 72, mode, 1, 0xFFFFFF, &error))
         << error;
   }
   json call(const std::string& tool, const json& args = json::object()) {
-    return controller_->mcp_tool_roads().dispatch(tool, args);
+    return controller_->roads().mcp_tool_roads().dispatch(tool, args);
   }
   // What these tools change: the colour table, the profile and every plane,
   // as a digest so that a failure stays readable.
   std::size_t dump() const { return std::hash<std::string>{}(state()); }
   std::string state() const {
-    skiabridge::RasterSession& m = *controller_->divuz_model;
+    skiabridge::RasterSession& m = *controller_->raster().divuz_model();
     const std::vector<std::uint8_t> table = m.modes().colorTable(), icc = m.iccProfileData();
     std::string state(table.begin(), table.end());
     state += "|" + std::string(icc.begin(), icc.end()) + "|" + m.iccProfileName();
@@ -117,7 +119,7 @@ TEST_F(StateToolsDispatch, table_and_profile_edits_are_one_step_that_undo_takes_
   const json spectrum = one_step("Color Table", "bq_color_table", {{"action", "set_preset"}, {"preset", "Spectrum"}});
   EXPECT_EQ(spectrum["preset"], "Spectrum");
   open(3);
-  controller_->divuz_model->divuzDocument()->background_layer()->planes[0].row(2)[3] = 40;
+  controller_->raster().divuz_model()->divuzDocument()->background_layer()->planes[0].row(2)[3] = 40;
   const json tagged = one_step("Assign Profile", "bq_color_profile", {{"action", "assign"}, {"profile", "working"}});
   EXPECT_EQ(tagged["tagged"], true);
   const json again = call("bq_color_profile", {{"action", "assign"}, {"profile", "Working"}});
@@ -144,25 +146,28 @@ TEST_F(StateToolsDispatch, an_action_played_from_outside_runs_on_the_window_afte
   hooks.activeWindow = [weak]() -> WexoActionsWindow { return weak.lock(); };
   hooks.hasRasterDocument = [](const WexoActionsWindow& w) {
     auto* m = static_cast<WexoDocManager*>(w.get());
-    return m && m->divuz_model && m->divuz_model->hasDocument();
+    return m && m->raster().divuz_model() && m->raster().divuz_model()->hasDocument();
   };
   hooks.runActionStep = [](const WexoActionsWindow& w, const std::string& tool, const json& args,
                            std::function<void(const json&)> reply) {
-    static_cast<WexoDocManager*>(w.get())->mcp_tool_roads().bq_dispatch_async(tool, args, std::move(reply));
+    static_cast<WexoDocManager*>(w.get())->roads().mcp_tool_roads().bq_dispatch_async(tool, args, std::move(reply));
   };
   WexoActionsPlayer::shared().setHooks(std::move(hooks));
 
-  const std::int64_t cursor = controller_->divuz_model->undoCursor();
+  const std::int64_t cursor = controller_->raster().divuz_model()->undoCursor();
   const json reply = call("bq_actions", {{"action", "play"}, {"set_name", "outside"}, {"name", "TURN"}});
   ASSERT_EQ(reply["ok"], true) << reply.dump();
   EXPECT_EQ(reply["started"], true);
-  EXPECT_EQ(controller_->divuz_model->undoCursor(), cursor) << "no step has run when the reply is made";
-  platform::run_main_queue_until([&] { return controller_->divuz_model->undoCursor() == cursor + 2 &&
-                                              !WexoActionsPlayer::shared().isPlaying(); },
-                                 std::chrono::milliseconds(5000));
-  EXPECT_EQ(controller_->divuz_model->undoCursor(), cursor + 2);
-  EXPECT_EQ(controller_->divuz_model->cols(), 8) << "two quarter turns";
-  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Rotate 90\u00b0 CW");
+  EXPECT_EQ(controller_->raster().divuz_model()->undoCursor(), cursor) << "no step has run when the reply is made";
+  platform::run_main_queue_until(
+      [&] {
+        return controller_->raster().divuz_model()->undoCursor() == cursor + 2 &&
+               !WexoActionsPlayer::shared().isPlaying();
+      },
+      std::chrono::milliseconds(5000));
+  EXPECT_EQ(controller_->raster().divuz_model()->undoCursor(), cursor + 2);
+  EXPECT_EQ(controller_->raster().divuz_model()->cols(), 8) << "two quarter turns";
+  EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Rotate 90\u00b0 CW");
   EXPECT_EQ(call("bq_actions")["playing"], false);
 }
 

@@ -84,11 +84,13 @@ class MenuBar : public ::testing::Test {
 
   void make_raster(Document& document, int mode) {
     std::string error;
-    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error)) << error;
+    ASSERT_TRUE(
+        document.doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, mode, 0, 0, &error))
+        << error;
   }
 
   void commit_step(Document& document) {
-    skiabridge::RasterSession& model = *document.doc_gui->divuz_model;
+    skiabridge::RasterSession& model = *document.doc_gui->raster().divuz_model();
     std::string error;
     photodoc::PixelTx tx(model.history(), *model.divuzDocument(), "Note", &error);
     ASSERT_TRUE(tx.is_open()) << error;
@@ -175,13 +177,13 @@ TEST_F(MenuBar, color_table_rows_apply_a_built_in_table_and_check_the_one_the_do
   WexoDocWindowController window(&document);
   WexoMenuBuilder::current()->install_menu_bar(&window);
   make_raster(document, 3);
-  skiabridge::RasterSession& model = *document.doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document.doc_gui->raster().divuz_model();
   open_menu(window.menuBar(), "Mode");
   EXPECT_FALSE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled()) << "RGB has no colour table";
 
   std::string error;
   ASSERT_TRUE(model.modes().convertToMode(2, skiabridge::WexoDivuzConvertOptions{}, &error)) << error;
-  document.doc_gui->divuz_document_did_change();
+  document.doc_gui->raster().divuz_document_did_change();
   open_menu(window.menuBar(), "Mode");
   ASSERT_TRUE(find(window.menuBar(), {"Mode", "Color Table"})->isEnabled());
   QAction* spectrum = find(window.menuBar(), {"Mode", "Color Table", "Spectrum"});
@@ -224,7 +226,7 @@ TEST_F(MenuBar, channel_menu_lists_the_channels_with_the_alpha_ones_apart_and_ta
   WexoDocWindowController window(&document);
   WexoMenuBuilder::current()->install_menu_bar(&window);
   make_raster(document, 3);
-  skiabridge::RasterSession& model = *document.doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *document.doc_gui->raster().divuz_model();
   std::string error;
   ASSERT_TRUE(model.channelsAndMasks().newAlphaChannel("Mask A", &error)) << error;
   ASSERT_TRUE(model.channelsAndMasks().newAlphaChannel("Mask B", &error)) << error;
@@ -340,9 +342,11 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
     WexoMenuBuilder::current()->install_menu_bar(&window);
     // A transparent layer, which is no background: All Layers has rows to select.
     std::string error;
-    ASSERT_TRUE(document.doc_gui->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error)) << error;
+    ASSERT_TRUE(
+        document.doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, c.mode, 2, 0, &error))
+        << error;
     auto canvas = std::make_unique<skiabridge::WexoSkiaViewWidget>();
-    document.doc_gui->main_skia_view = canvas.get();
+    document.doc_gui->document().set_main_skia_view(canvas.get());
     WexoInputEvent::begin_next();
     QAction* row = nullptr;
     for (int depth = 1; depth <= c.path.size(); ++depth) {
@@ -352,7 +356,7 @@ TEST_F(MenuBar, rows_whose_kernel_hook_or_dialog_is_missing_stay_disabled) {
     }
     EXPECT_EQ(row->isEnabled(), c.enabled) << c.path.join(" > ").toStdString();
     WexoInputEvent::end();
-    document.doc_gui->main_skia_view = nullptr;
+    document.doc_gui->document().set_main_skia_view(nullptr);
     window.detachDocument();
   }
 }
@@ -369,10 +373,10 @@ TEST_F(MenuBar, a_shortcut_is_validated_before_it_fires) {
   open_menu(window.menuBar(), "Edit");
   EXPECT_FALSE(undo->isEnabled()) << "nothing to undo when the menu opened";
   commit_step(document);
-  ASSERT_TRUE(document.doc_gui->history_can_step(false));
+  ASSERT_TRUE(document.doc_gui->document().history_can_step(false));
   QTest::keyClick(&window, Qt::Key_Z, Qt::ControlModifier);
-  EXPECT_FALSE(document.doc_gui->history_can_step(false)) << "Ctrl+Z undid the step the menu never saw";
-  EXPECT_TRUE(document.doc_gui->history_can_step(true));
+  EXPECT_FALSE(document.doc_gui->document().history_can_step(false)) << "Ctrl+Z undid the step the menu never saw";
+  EXPECT_TRUE(document.doc_gui->document().history_can_step(true));
 
   // A key that types text goes to the focused field, not to Clear.
   auto* field = new QLineEdit(&window);
@@ -390,15 +394,15 @@ TEST_F(MenuBar, one_snapshot_serves_one_input_event) {
   make_raster(document, 3);
   WexoDocManager& controller = *document.doc_gui;
   WexoInputEvent::begin_next();
-  WexoDocState first = controller.doc_state_memo().current();
+  WexoDocState first = controller.document().doc_state_memo().current();
   EXPECT_TRUE(first.isDivuz);
-  controller.divuz_model->divuzDocument()->dpi = 300;
-  EXPECT_EQ(controller.doc_state_memo().current(), first) << "the same event, no change hook";
-  controller.divuz_document_did_change();
-  EXPECT_EQ(controller.doc_state_memo().current().dpi, 300) << "the hook clears the memo";
+  controller.raster().divuz_model()->divuzDocument()->dpi = 300;
+  EXPECT_EQ(controller.document().doc_state_memo().current(), first) << "the same event, no change hook";
+  controller.raster().divuz_document_did_change();
+  EXPECT_EQ(controller.document().doc_state_memo().current().dpi, 300) << "the hook clears the memo";
   WexoInputEvent::end();
-  controller.divuz_model->divuzDocument()->dpi = 150;
-  EXPECT_EQ(controller.doc_state_memo().current().dpi, 150) << "outside an event nothing is memoised";
+  controller.raster().divuz_model()->divuzDocument()->dpi = 150;
+  EXPECT_EQ(controller.document().doc_state_memo().current().dpi, 150) << "outside an event nothing is memoised";
   window.detachDocument();
 }
 
@@ -430,7 +434,7 @@ TEST_F(MenuBar, a_chord_the_raster_rows_hold_goes_back_to_its_own_row_in_a_vecto
   Document vector_document;
   WexoDocWindowController vector_window(&vector_document);
   WexoMenuBuilder::current()->install_menu_bar(&vector_window);
-  ASSERT_TRUE(vector_document.doc_gui->native_engine().bootMaster(
+  ASSERT_TRUE(vector_document.doc_gui->vector().native_engine().bootMaster(
       R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="5" height="5"/></svg>)"));
   ASSERT_TRUE(vector_document.doc_gui->has_vector_document());
   Document raster_document;

@@ -43,6 +43,7 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "platform/main_queue.h"
 #include "platform/timer.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -69,8 +70,10 @@ class ToolsPaletteView : public PaletteFixture {
   void open(bool raster) {
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
-    controller_->svg_tool_sui_vm->svg_is_divuz.set(raster);
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
+    controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(raster);
     manager_->setActiveDoc(controller_);
     build();
   }
@@ -85,7 +88,7 @@ class ToolsPaletteView : public PaletteFixture {
     return *found;
   }
   WexoToolCellButton& button(wexo_tool listed) { return *cell(listed).button(); }
-  wexo_tool current() const { return controller_->current_tool(); }
+  wexo_tool current() const { return controller_->palettes().current_tool(); }
 
   std::unique_ptr<WexoToolOptionsModel> options_;
   std::shared_ptr<WexoDocManager> controller_;
@@ -140,7 +143,7 @@ TEST_F(ToolsPaletteView, without_a_document_window_the_column_is_disabled_and_cl
 
 TEST_F(ToolsPaletteView, the_variant_cell_shows_its_partner_while_it_is_current) {
   open(true);
-  controller_->select_tool(tool_marquee_ellipse);
+  controller_->tools().select_tool(tool_marquee_ellipse);
   settle();
   EXPECT_EQ(button(tool_marquee_rect).objectName(), "wexo.tool.marqueeellipse");
   EXPECT_TRUE(button(tool_marquee_rect).toolTip().startsWith(QString::fromUtf8("Elliptical Marquee (\u21e7M")));
@@ -168,7 +171,7 @@ TEST_F(ToolsPaletteView, a_right_click_opens_the_group_flyout_and_a_pick_becomes
   EXPECT_EQ(defaults_->get_string("WexoToolGroupFace.bqbrush", ""), "bqpencil");
   EXPECT_EQ(button(tool_paintbrush).objectName(), "wexo.tool.bqpencil");
   // A later click makes the face current again.
-  controller_->select_tool(tool_wand);
+  controller_->tools().select_tool(tool_wand);
   QTest::mouseClick(&button(tool_paintbrush), Qt::LeftButton);
   settle();
   EXPECT_EQ(current(), tool_pencil_raster);
@@ -176,7 +179,7 @@ TEST_F(ToolsPaletteView, a_right_click_opens_the_group_flyout_and_a_pick_becomes
 
 TEST_F(ToolsPaletteView, a_long_press_opens_on_the_clock_and_its_release_does_not_click) {
   open(true);
-  controller_->select_tool(tool_wand);
+  controller_->tools().select_tool(tool_wand);
   settle();
   platform::ManualTimerClock clock;
   QTest::mousePress(&button(tool_blur), Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
@@ -214,7 +217,7 @@ TEST_F(ToolsPaletteView, a_quick_press_on_a_slot_clicks_its_face) {
 TEST_F(ToolsPaletteView, the_pen_slot_highlights_for_all_four_tools_but_announces_nothing) {
   open(true);
   defaults_->set("WexoPenSlotSubTool", std::string("path"));
-  controller_->select_tool(tool_convert_anchor);
+  controller_->tools().select_tool(tool_convert_anchor);
   settle();
   EXPECT_TRUE(button(tool_path).look().selected);
   EXPECT_TRUE(button(tool_path).look().marker);
@@ -226,12 +229,12 @@ TEST_F(ToolsPaletteView, the_pen_slot_highlights_for_all_four_tools_but_announce
 
 TEST_F(ToolsPaletteView, faces_follow_a_tool_made_current_elsewhere) {
   open(true);
-  controller_->select_tool(tool_burn);
+  controller_->tools().select_tool(tool_burn);
   settle();
   EXPECT_EQ(button(tool_dodge).objectName(), "wexo.tool.bqburn");
   EXPECT_EQ(defaults_->get_string("WexoToolGroupFace.bqdodge", ""), "bqburn");
   EXPECT_EQ(button(tool_dodge).accessibleDescription(), "selected");
-  controller_->select_tool(tool_wand);
+  controller_->tools().select_tool(tool_wand);
   settle();
   // A tool outside every list leaves the faces alone.
   EXPECT_EQ(button(tool_dodge).objectName(), "wexo.tool.bqburn");
@@ -260,16 +263,16 @@ TEST_F(ToolsPaletteView, cells_whose_tool_no_canvas_handles_are_disabled_with_th
 
   // A vector window lists its own tools: no raster cell to refuse.
   root_.reset();
-  controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
+  controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(false);
   build();
   EXPECT_EQ(root_->grid()->cell_for(tool_wand), nullptr);
   EXPECT_TRUE(button(tool_zoom).isEnabled());
-  controller_->select_tool(tool_path);
+  controller_->tools().select_tool(tool_path);
   QTest::mouseClick(&button(tool_zoom), Qt::LeftButton);
   settle();
   EXPECT_EQ(current(), tool_zoom);
   // A window that turns raster builds the raster grid again.
-  controller_->svg_tool_sui_vm->svg_is_divuz.set(true);
+  controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(true);
   settle();
   ASSERT_NE(root_->grid()->cell_for(tool_wand), nullptr);
   EXPECT_TRUE(button(tool_wand).isEnabled());
@@ -367,11 +370,11 @@ TEST_F(ToolsPaletteView, double_clicks_focus_the_options_bar_and_bring_the_brush
 
 TEST_F(ToolsPaletteView, the_eyedropper_options_store_each_choice_and_hand_all_four_to_the_engine) {
   open(false);
-  WexoSkiaEngine& engine = controller_->native_engine();
+  WexoSkiaEngine& engine = controller_->vector().native_engine();
   ASSERT_TRUE(engine.bootMaster(R"(<svg xmlns="http://www.w3.org/2000/svg" width="20" height="20"><rect width="5" height="5"/></svg>)"));
   // The master's boot binds the window again: it shows vectors.
   root_.reset();
-  controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
+  controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(false);
   build();
   using Picks = skiabridge::VectorPaint::EyedropperOptions;
   const auto picks = [&] { return engine.native_model->paint().eyedropperOptions(); };
@@ -409,7 +412,7 @@ TEST_F(ToolsPaletteView, the_eyedropper_options_store_each_choice_and_hand_all_f
 
   // In a raster image the double click asks for the options bar instead.
   root_.reset();
-  controller_->svg_tool_sui_vm->svg_is_divuz.set(true);
+  controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(true);
   build();
   QTest::mouseDClick(&button(tool_eyedropper), Qt::LeftButton);
   settle();
@@ -419,7 +422,7 @@ TEST_F(ToolsPaletteView, the_eyedropper_options_store_each_choice_and_hand_all_f
 
 TEST_F(ToolsPaletteView, the_eraser_size_slot_stores_whole_sizes_and_the_spray_shows_the_brushes) {
   open(false);
-  WexoToolCellContext context{*manager_, *controller_->svg_tool_sui_vm, *defaults_, *options_, {}};
+  WexoToolCellContext context{*manager_, *controller_->palettes().svg_tool_sui_vm(), *defaults_, *options_, {}};
   std::unique_ptr<WexoToolCell> spray = make_tool_cell(context, tool_spray, 32);
   std::unique_ptr<WexoToolCell> eraser = make_tool_cell(context, tool_eraser, 32);
   auto* sizes = dynamic_cast<WexoBrushSizeToolSlot*>(eraser.get());
@@ -456,7 +459,7 @@ TEST_F(ToolsPaletteView, the_eraser_size_slot_stores_whole_sizes_and_the_spray_s
     EXPECT_FALSE(sizes->popover());
     EXPECT_EQ(current(), tool_eraser);
   }
-  EXPECT_EQ(controller_->native_engine().js_get_brush_width_a(false), 1) << "the engine was told";
+  EXPECT_EQ(controller_->vector().native_engine().js_get_brush_width_a(false), 1) << "the engine was told";
 
   // Cancel after moving the slider stores nothing.
   sizes->on_double_click();
@@ -477,24 +480,24 @@ TEST_F(ToolsPaletteView, the_quick_mask_button_follows_and_toggles_the_document)
   EXPECT_EQ(mask->accessibleDescription(), "off");
   mask->click();
   settle();
-  EXPECT_TRUE(controller_->divuz_model->quickMaskActive());
+  EXPECT_TRUE(controller_->raster().divuz_model()->quickMaskActive());
   EXPECT_EQ(mask->toolTip(), "Edit in Standard Mode (Q)");
   EXPECT_EQ(mask->accessibleDescription(), "on");
   mask->click();
   settle();
-  EXPECT_FALSE(controller_->divuz_model->quickMaskActive());
+  EXPECT_FALSE(controller_->raster().divuz_model()->quickMaskActive());
   EXPECT_EQ(mask->accessibleDescription(), "off");
   // The Quick Mask command reaches the button through the controller.
-  controller_->raster_command_roads().selectCommands().toggleQuickMask();
+  controller_->roads().raster_command_roads().selectCommands().toggleQuickMask();
   settle();
   EXPECT_TRUE(WexoQuickMaskVM::shared().active());
   EXPECT_EQ(mask->accessibleDescription(), "on");
-  controller_->raster_command_roads().selectCommands().toggleQuickMask();
+  controller_->roads().raster_command_roads().selectCommands().toggleQuickMask();
   settle();
   EXPECT_EQ(mask->accessibleDescription(), "off");
 
   // The button is absent for a vector window.
-  controller_->svg_tool_sui_vm->svg_is_divuz.set(false);
+  controller_->palettes().svg_tool_sui_vm()->svg_is_divuz.set(false);
   settle();
   EXPECT_EQ(root_->quick_mask_button(), nullptr);
 }

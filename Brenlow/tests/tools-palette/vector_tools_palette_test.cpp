@@ -20,6 +20,8 @@
 #include "Brenlow/palettes/tools/WexoToolsPaletteRoot.h"
 #include "Brenlow/tests/find_view.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 namespace {
@@ -35,14 +37,14 @@ class VectorToolsPalette : public VectorPaletteFixture {
   void SetUp() override {
     VectorPaletteFixture::SetUp();
     open_vector_document(kDrawing, "tools.svg");
-    ASSERT_FALSE(controller().svg_tool_sui_vm->svg_is_divuz());
+    ASSERT_FALSE(controller().palettes().svg_tool_sui_vm()->svg_is_divuz());
     options_ = std::make_unique<WexoToolOptionsModel>(*defaults_, nullptr);
     root_ = std::make_unique<WexoToolsPaletteRoot>(*manager_, options_.get());
     root_->show();
     settle();
   }
   void TearDown() override {
-    if (controller().aux_dialog) controller().close_aux_dialog();
+    if (controller().dialogs().aux_dialog()) controller().dialogs().close_aux_dialog();
     root_.reset();
     settle();
     VectorPaletteFixture::TearDown();
@@ -54,8 +56,8 @@ class VectorToolsPalette : public VectorPaletteFixture {
   // The content of the window's open auxiliary dialog, of type View.
   template <class View>
   View* aux_content() {
-    if (!controller().aux_dialog || controller().aux_dialog->didClose()) return nullptr;
-    return find_view<View>(controller().aux_dialog->window());
+    if (!controller().dialogs().aux_dialog() || controller().dialogs().aux_dialog()->didClose()) return nullptr;
+    return find_view<View>(controller().dialogs().aux_dialog()->window());
   }
 
   std::unique_ptr<WexoToolOptionsModel> options_;
@@ -74,7 +76,7 @@ TEST_F(VectorToolsPalette, the_vector_tools_have_cells_and_a_click_makes_each_cu
     EXPECT_EQ(cell->objectName().toStdString(), tool_identifier(tool));
     QTest::mouseClick(cell, Qt::LeftButton);
     settle();
-    EXPECT_EQ(controller().current_tool(), tool);
+    EXPECT_EQ(controller().palettes().current_tool(), tool);
   }
 }
 
@@ -92,7 +94,7 @@ TEST_F(VectorToolsPalette, double_clicks_open_the_dialog_of_their_tool) {
     auto* view = aux_content<WexoTransformPreviewDialogView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->dialog().kind, c.transform_kind);
-    controller().close_aux_dialog();
+    controller().dialogs().close_aux_dialog();
     settle();
   }
   for (wexo_tool shape : {tool_rect, tool_ellipse, tool_star}) {
@@ -100,20 +102,20 @@ TEST_F(VectorToolsPalette, double_clicks_open_the_dialog_of_their_tool) {
     QTest::mouseDClick(button(shape), Qt::LeftButton);
     settle();
     EXPECT_NE(aux_content<WexoShapeDialogWidget>(), nullptr);
-    controller().close_aux_dialog();
+    controller().dialogs().close_aux_dialog();
     settle();
   }
   QTest::mouseDClick(button(tool_selection), Qt::LeftButton);
   settle();
   EXPECT_NE(aux_content<WexoMoveDialogView>(), nullptr);
-  controller().close_aux_dialog();
+  controller().dialogs().close_aux_dialog();
   settle();
 
   auto* pencil = dynamic_cast<WexoTextPencilToolSlot*>(root_->grid()->cell_for(tool_text_pencil));
   ASSERT_NE(pencil, nullptr);
   QTest::mouseDClick(pencil->button(), Qt::LeftButton);
   settle();
-  EXPECT_EQ(controller().current_tool(), tool_text_pencil) << "the first click chose it";
+  EXPECT_EQ(controller().palettes().current_tool(), tool_text_pencil) << "the first click chose it";
   ASSERT_NE(pencil->popover(), nullptr);
   pencil->popover()->close();
   settle();

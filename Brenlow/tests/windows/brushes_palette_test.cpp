@@ -23,6 +23,7 @@
 #include "Brenlow/windowing/screen_geometry.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/file_road.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 
 namespace brenlow {
 namespace {
@@ -50,7 +51,8 @@ class BrushesPalette : public PaletteFixture {
     WexoDivuzBrushBridge::shared();
     Document* doc = open_document();
     std::string error;
-    ASSERT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 0, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(64, 64, 72, 3, 0, 0xFFFFFF, &error))
         << error;
     manager_->setActiveDoc(doc->doc_gui);
     manager_->showPalette("Brushes");

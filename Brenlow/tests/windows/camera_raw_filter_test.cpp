@@ -38,6 +38,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -69,7 +70,7 @@ class CameraRawFilterCommand : public ::testing::Test {
     ::setenv("TMPDIR", temp_.path().c_str(), 1);
     WexoCameraRawFilterCommand::present_alert = [this](const std::string& message) { alerts_.push_back(message); };
     manager_ = std::make_shared<WexoDocManager>();
-    manager_->settings_source = [] { return utilities::CRSettings{}; };
+    manager_->view().set_settings_source([] { return utilities::CRSettings{}; });
   }
   void TearDown() override {
     if (window_) window_->cancelDevelop();
@@ -83,15 +84,16 @@ class CameraRawFilterCommand : public ::testing::Test {
 
   void make_document(int mode) {
     std::string error;
-    ASSERT_TRUE(manager_->ensure_divuz_model().files().newDocumentWithWidth(kWidth, kHeight, 72, mode, 0, 0xFFFFFF, &error))
+    ASSERT_TRUE(manager_->raster().ensure_divuz_model().files().newDocumentWithWidth(kWidth, kHeight, 72, mode, 0,
+                                                                                     0xFFFFFF, &error))
         << error;
     auto* layer = static_cast<photodoc::PixelLayer*>(model().activeLayer());
     for (std::size_t k = 0; k < layer->planes.size(); ++k)
       for (int r = 0; r < kHeight; ++r)
         for (int c = 0; c < kWidth; ++c) layer->planes[k].row(r)[c] = sample(k, r, c);
   }
-  skiabridge::RasterSession& model() { return *manager_->divuz_model; }
-  WexoCameraRawFilterCommand& command() { return manager_->camera_raw_filter(); }
+  skiabridge::RasterSession& model() { return *manager_->raster().divuz_model(); }
+  WexoCameraRawFilterCommand& command() { return manager_->roads().camera_raw_filter(); }
   bool layer_untouched() {
     const auto* layer = static_cast<const photodoc::PixelLayer*>(model().activeLayer());
     for (std::size_t k = 0; k < layer->planes.size(); ++k)

@@ -40,6 +40,7 @@
 #include "SkiaBridge/tests/page_on_drawable.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/numbers.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -55,7 +56,9 @@ class CanvasNavigation : public ::testing::Test {
     WexoMenuBuilder::current()->build_main_menu();
     document_ = new Document();
     std::string error;
-    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error)) << error;
+    ASSERT_TRUE(
+        document_->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(120, 80, 72, 3, 0, 0, &error))
+        << error;
     paint_quarters();
     document_->makeWindowControllers();
     document_->showWindows();
@@ -63,7 +66,8 @@ class CanvasNavigation : public ::testing::Test {
     ASSERT_TRUE(window_);
     window_->resize(640, 480);
     QApplication::setActiveWindow(window_);
-    ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
+    ASSERT_TRUE(run_events_until(
+        [&] { return controller().document().boot().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
     run_events_for(50ms);
   }
   void TearDown() override {
@@ -72,14 +76,14 @@ class CanvasNavigation : public ::testing::Test {
   }
 
   WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaViewWidget& widget() { return *controller().main_skia_view; }
+  skiabridge::WexoSkiaViewWidget& widget() { return *controller().document().main_skia_view(); }
   skiabridge::WexoSkiaView& canvas() { return widget().canvas(); }
-  skiabridge::RasterSession& model() { return *controller().divuz_model; }
+  skiabridge::RasterSession& model() { return *controller().raster().divuz_model(); }
 
   // Left half red, right half blue, so a stretched or squeezed picture shows
   // its seam in the wrong place.
   void paint_quarters() {
-    photodoc::DivuzDocument& doc = *document_->doc_gui->divuz_model->divuzDocument();
+    photodoc::DivuzDocument& doc = *document_->doc_gui->raster().divuz_model()->divuzDocument();
     auto* layer = static_cast<photodoc::PixelLayer*>(doc.layers.find(doc.active_layer));
     for (int y = 0; y < doc.height; ++y) {
       for (int x = 0; x < doc.width; ++x) {
@@ -156,7 +160,7 @@ TEST_F(CanvasNavigation, ctrl_plus_and_ctrl_equals_zoom_in) {
     settle();
     QTest::keyClick(window_, key, Qt::ControlModifier);
     settle();
-    EXPECT_NEAR(controller().current_zoom, 200, 1e-3) << QKeySequence(key).toString().toStdString();
+    EXPECT_NEAR(controller().view().current_zoom(), 200, 1e-3) << QKeySequence(key).toString().toStdString();
   }
 }
 
@@ -279,7 +283,8 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
       }
       settle();
       const double scale_before = canvas().navigation().zoomPercent();
-      const std::optional<WexoWorkareaScroll> scroll_before = controller().svg_bottom_panel_sui_vm->svg_workarea_scroll();
+      const std::optional<WexoWorkareaScroll> scroll_before =
+          controller().palettes().svg_bottom_panel_sui_vm()->svg_workarea_scroll();
       std::string error;
       ASSERT_TRUE(change.run(*this, &error)) << what << ": " << error;
       settle();
@@ -303,17 +308,18 @@ TEST_F(CanvasNavigation, the_page_follows_size_changes_and_their_undo_at_the_sca
             << now << ": " << window_->windowTitle().toStdString() << " should show " << percent;
         if (step == 1) {
           // The scroll bars measure the page the undo brought back.
-          const WexoSize size = controller().svg_bottom_panel_sui_vm->svg_canvas_size();
+          const WexoSize size = controller().palettes().svg_bottom_panel_sui_vm()->svg_canvas_size();
           EXPECT_EQ(size.width, cols) << now;
           EXPECT_EQ(size.height, rows) << now;
-          const std::optional<WexoWorkareaScroll> scroll = controller().svg_bottom_panel_sui_vm->svg_workarea_scroll();
+          const std::optional<WexoWorkareaScroll> scroll =
+              controller().palettes().svg_bottom_panel_sui_vm()->svg_workarea_scroll();
           if (scroll_before && scroll) {
             EXPECT_NEAR(scroll->content_w, scroll_before->content_w, 0.5) << now;
             EXPECT_NEAR(scroll->content_h, scroll_before->content_h, 0.5) << now;
           }
         }
         if (step == 0) {
-          controller().divuz_undo();
+          controller().raster().divuz_undo();
           settle();
           ASSERT_EQ(model().cols(), 120) << now;
         }
@@ -358,7 +364,7 @@ TEST_F(CanvasNavigation, after_image_size_and_canvas_size_the_field_readout_and_
     for (int i = 0; i < 3; ++i) settle();
     ASSERT_TRUE(canvas().fitHeld());
     const double before = canvas().navigation().zoomPercent();
-    change.apply(controller().raster_command_roads().imageGeometry());
+    change.apply(controller().roads().raster_command_roads().imageGeometry());
     for (int i = 0; i < 3; ++i) settle();
     ASSERT_EQ(model().cols(), change.cols);
     ASSERT_EQ(model().rows(), change.rows);
@@ -366,7 +372,7 @@ TEST_F(CanvasNavigation, after_image_size_and_canvas_size_the_field_readout_and_
     const double now = canvas().navigation().zoomPercent();
     ASSERT_GT(std::fabs(now - before), 1);
     const std::string shown = std::to_string(std::lround(now)) + "%";
-    EXPECT_NEAR(controller().svg_bottom_panel_sui_vm->svg_zoom(), now, 0.01);
+    EXPECT_NEAR(controller().palettes().svg_bottom_panel_sui_vm()->svg_zoom(), now, 0.01);
     EXPECT_EQ(status->zoomField()->text().toStdString(), shown);
     EXPECT_EQ(status->statusMenuButton()->text().toStdString(), "Zoom: " + shown);
     const std::string percent = platform::format_trimmed(now, 1) + "%";

@@ -17,6 +17,7 @@
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
 
 namespace brenlow {
 namespace {
@@ -28,7 +29,7 @@ class ColorWheelsPalette : public PaletteFixture {
     doc_ = open_document();
     WexoDocManager& manager = *doc_->doc_gui;
     std::string error;
-    ASSERT_TRUE(manager.ensure_divuz_model().files().newDocumentWithWidth(60, 40, 72, 3, 1, 0x9A6F52, &error))
+    ASSERT_TRUE(manager.raster().ensure_divuz_model().files().newDocumentWithWidth(60, 40, 72, 3, 1, 0x9A6F52, &error))
         << error;
     manager_->setActiveDoc(doc_->doc_gui);
     vm().resetAll();
@@ -89,7 +90,7 @@ TEST_F(ColorWheelsPalette, ApplyIsOneStepAndOnlyForAGrade) {
   settle();
   view_->refresh();
   ASSERT_TRUE(view_->applyButton()->isEnabled());
-  skiabridge::RasterSession& model = *doc_->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc_->doc_gui->raster().divuz_model();
   const std::int64_t cursor = model.undoCursor();
   view_->applyButton()->click();
   EXPECT_EQ(model.undoCursor(), cursor + 1);

@@ -40,6 +40,9 @@
 #include "platform/user_defaults.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 namespace {
@@ -113,7 +116,7 @@ TEST_F(VectorColors, a_swatch_click_paints_the_selections_fill_or_stroke_in_one_
     SCOPED_TRACE(c.attribute + " " + c.expected);
     QTest::mouseClick(c.stroke ? face->strokeButton() : face->fillButton(), Qt::LeftButton);
     settle();
-    EXPECT_EQ(controller().svg_info_panel_sui_vm->active_paint(),
+    EXPECT_EQ(controller().palettes().svg_info_panel_sui_vm()->active_paint(),
               c.stroke ? SVGPanelEnumColorType::stroke : SVGPanelEnumColorType::fill);
     EXPECT_EQ(face->strokeButton()->isChecked(), c.stroke);
     const std::int64_t steps = master().undoCursor();
@@ -128,7 +131,7 @@ TEST_F(VectorColors, a_swatch_click_paints_the_selections_fill_or_stroke_in_one_
 }
 
 TEST_F(VectorColors, with_nothing_selected_the_swatch_becomes_the_paint_for_new_objects) {
-  WexoColorsPaletteView face(controller().svg_info_panel_sui_vm);
+  WexoColorsPaletteView face(controller().palettes().svg_info_panel_sui_vm());
   select({});
   const std::string before = saved();
   const std::int64_t steps = master().undoCursor();
@@ -137,7 +140,7 @@ TEST_F(VectorColors, with_nothing_selected_the_swatch_becomes_the_paint_for_new_
   EXPECT_EQ(master().undoCursor(), steps) << "no object changed";
   EXPECT_EQ(saved(), before);
   // The engine took it as the fill of new shapes and published it back.
-  QString fill = QString::fromStdString(controller().svg_info_panel_sui_vm->fillHex.get()).toLower();
+  QString fill = QString::fromStdString(controller().palettes().svg_info_panel_sui_vm()->fillHex.get()).toLower();
   EXPECT_EQ(fill.toStdString(), "#ff0000");
 }
 
@@ -151,7 +154,7 @@ TEST_F(VectorColors, without_a_window_the_vector_face_is_shown_disabled) {
   manager_->setActiveDoc(document_->doc_gui);
   settle();
   EXPECT_TRUE(root.vectorFace()->isEnabled());
-  EXPECT_EQ(&root.vectorFace()->face().vm(), controller().svg_info_panel_sui_vm.get());
+  EXPECT_EQ(&root.vectorFace()->face().vm(), controller().palettes().svg_info_panel_sui_vm().get());
   EXPECT_EQ(root.currentWidget(), root.vectorFace());
 }
 
@@ -161,7 +164,7 @@ TEST_F(VectorColors, the_palette_window_holds_the_palette_so_its_window_row_is_o
   ASSERT_NE(panel, nullptr);
   auto* root = panel->findChild<WexoColorsPaletteRoot*>();
   ASSERT_NE(root, nullptr);
-  EXPECT_EQ(&root->vectorFace()->face().vm(), controller().svg_info_panel_sui_vm.get());
+  EXPECT_EQ(&root->vectorFace()->face().vm(), controller().palettes().svg_info_panel_sui_vm().get());
 }
 
 class RasterColors : public PaletteFixture {
@@ -171,9 +174,10 @@ class RasterColors : public PaletteFixture {
     forget_session_colours();
     controller_ = open_document()->doc_gui;
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
         << error;
-    controller_->doc_state_memo().forget();
+    controller_->document().doc_state_memo().forget();
     settle();
     vm().fillHex.set("#00aaff");
     vm().strokeHex.set("");
@@ -184,7 +188,7 @@ class RasterColors : public PaletteFixture {
     PaletteFixture::TearDown();
     forget_session_colours();
   }
-  SVGInfoPanelVM& vm() { return *controller_->svg_info_panel_sui_vm; }
+  SVGInfoPanelVM& vm() { return *controller_->palettes().svg_info_panel_sui_vm(); }
   std::vector<std::string> labels(WexoDivuzColorsPaletteView& view) {
     std::vector<std::string> out;
     for (WexoSliderWidget* slider : view.sliders()) out.push_back(slider->parentWidget()->objectName().toStdString());
@@ -220,7 +224,7 @@ TEST_F(RasterColors, the_palette_shows_the_raster_face_with_the_documents_model)
 }
 
 TEST_F(RasterColors, a_slider_drag_sets_the_colour_live_and_the_rows_re_derive_it) {
-  WexoDivuzColorsPaletteView view(controller_, controller_->svg_info_panel_sui_vm);
+  WexoDivuzColorsPaletteView view(controller_, controller_->palettes().svg_info_panel_sui_vm());
   view.resize(220, 200);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
@@ -246,7 +250,7 @@ TEST_F(RasterColors, a_slider_drag_sets_the_colour_live_and_the_rows_re_derive_i
 }
 
 TEST_F(RasterColors, the_wells_choose_the_edited_colour_and_the_ramp_picks_it) {
-  WexoDivuzColorsPaletteView view(controller_, controller_->svg_info_panel_sui_vm);
+  WexoDivuzColorsPaletteView view(controller_, controller_->palettes().svg_info_panel_sui_vm());
   view.resize(220, 200);
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));

@@ -81,7 +81,7 @@ class VectorControlPalette : public VectorPaletteFixture {
   // Runs the palette's sends, then publishes the new record as the engine does.
   void settle_and_describe() {
     settle();
-    controller().svg_info_panel_sui_vm->set_svg_panel(described());
+    controller().palettes().svg_info_panel_sui_vm()->set_svg_panel(described());
     settle();
   }
   QLineEdit* field(const char* id) {
@@ -100,8 +100,9 @@ class VectorControlPalette : public VectorPaletteFixture {
   // Through the canvas, which the engine's text read-out follows, then
   // until the text face has read the text.
   void select_text_on_canvas() {
-    ASSERT_TRUE(controller().main_skia_view);
-    controller().main_skia_view->canvas().applySelectionNids(master().visibility().nidsForElementIds({"t"}));
+    ASSERT_TRUE(controller().document().main_skia_view());
+    controller().document().main_skia_view()->canvas().applySelectionNids(
+        master().visibility().nidsForElementIds({"t"}));
     settle_and_describe();
     const WexoCharacterPaletteVM& chars = strip().textRow()->character();
     run_events_until([&] { return chars.attrs.isText && !chars.syncing; }, std::chrono::seconds(9));
@@ -124,7 +125,7 @@ class VectorControlPalette : public VectorPaletteFixture {
   }
   std::string saved() {
     std::optional<std::string> text;
-    controller().native_engine().js_get_svg_string_block(
+    controller().vector().native_engine().js_get_svg_string_block(
         [&](const std::optional<std::string>& svg, const std::optional<std::string>&) { text = svg.value_or(""); });
     run_events_until([&] { return text.has_value(); }, std::chrono::seconds(6));
     return text.value_or("");
@@ -263,7 +264,7 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
   settle();
   EXPECT_EQ(picker->cell(4)->accessibleName(), "Middle Center Reference Point");
   EXPECT_EQ(picker->cell(4)->accessibleDescription(), "selected");
-  EXPECT_EQ(controller().svg_info_panel_sui_vm->reference_anchor_index(), 4);
+  EXPECT_EQ(controller().palettes().svg_info_panel_sui_vm()->reference_anchor_index(), 4);
   // Rotate… and Reflect… open the Transform dialog of their kind for the
   // selection, and say why they are off without one.
   for (const auto& [id, kind] : {std::pair{"wexo.control.rotate", "rotate"}, std::pair{"wexo.control.reflect", "reflect"}}) {
@@ -272,13 +273,13 @@ TEST_F(VectorControlPalette, tab_cycles_over_the_transform_fields_and_cells_are_
     EXPECT_TRUE(button->isEnabled()) << id;
     button->click();
     settle();
-    ASSERT_TRUE(controller().aux_dialog) << id;
+    ASSERT_TRUE(controller().dialogs().aux_dialog()) << id;
     WexoTransformPreviewDialogView* view = nullptr;
-    for (QWidget* child : controller().aux_dialog->window()->findChildren<QWidget*>())
+    for (QWidget* child : controller().dialogs().aux_dialog()->window()->findChildren<QWidget*>())
       if (auto* found = dynamic_cast<WexoTransformPreviewDialogView*>(child)) view = found;
     ASSERT_TRUE(view) << id;
     EXPECT_EQ(view->dialog().kind, kind);
-    controller().close_aux_dialog();
+    controller().dialogs().close_aux_dialog();
     settle();
   }
   select({});
@@ -305,7 +306,7 @@ TEST_F(VectorControlPalette, a_selected_text_shows_the_text_rows_whose_edits_are
   settle();
   EXPECT_EQ(master().undoCursor(), start + 3) << [&] {
     std::string labels;
-    for (const std::string& l : controller().native_engine().undoStackLabels()) labels += l + "; ";
+    for (const std::string& l : controller().vector().native_engine().undoStackLabels()) labels += l + "; ";
     return labels;
   }();
   const std::string svg = saved();
@@ -404,7 +405,8 @@ TEST_F(VectorControlPalette, the_text_face_picks_styles_presets_and_paint_as_one
   WexoFontPreview::shared().hinted.reset();
   select_text_on_canvas();
   const WexoCharacterPaletteVM& chars = strip().textRow()->character();
-  EXPECT_EQ(WexoFontPreview::shared().hinted.lock(), std::static_pointer_cast<WexoEditorEngine>(controller().skia_engine))
+  EXPECT_EQ(WexoFontPreview::shared().hinted.lock(),
+            std::static_pointer_cast<WexoEditorEngine>(controller().vector().skia_engine()))
       << "the family picker previews on this window's canvas";
   ASSERT_TRUE(chars.attrs.leadingAuto);
   EXPECT_EQ(field("wexo.control.text.leading")->text().toStdString(),

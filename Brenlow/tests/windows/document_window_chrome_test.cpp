@@ -19,6 +19,7 @@
 #include "Brenlow/views/WexoScrollbarView.h"
 #include "Brenlow/views/WexoStatusBarView.h"
 #include "platform/notification_center.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 
@@ -28,7 +29,7 @@ class DocumentWindowChrome : public PaletteFixture {
  protected:
   static ViewController* content(Document* doc) { return ViewController::of(doc->windowController()); }
   static WexoStatusBarView* status(Document* doc) { return content(doc)->status_bar; }
-  static SVGBottomPanelVM& bottom(Document* doc) { return *doc->doc_gui->svg_bottom_panel_sui_vm; }
+  static SVGBottomPanelVM& bottom(Document* doc) { return *doc->doc_gui->palettes().svg_bottom_panel_sui_vm(); }
 
   static void type_zoom(Document* doc, const QString& text) {
     QLineEdit* field = status(doc)->zoomField();

@@ -21,6 +21,9 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 
 namespace brenlow {
 
@@ -46,7 +49,7 @@ class FilterBrowserPanelTest : public PaletteFixture {
   Document* open_raster_document(std::int32_t w, std::int32_t h, const std::function<void(photodoc::PixelLayer&)>& paint) {
     auto* doc = new Document();
     std::string error;
-    skiabridge::RasterSession& model = doc->doc_gui->ensure_divuz_model();
+    skiabridge::RasterSession& model = doc->doc_gui->raster().ensure_divuz_model();
     EXPECT_TRUE(model.files().newDocumentWithWidth(w, h, 72, 3, 1, 0x336699, &error)) << error;
     if (paint) paint(*static_cast<photodoc::PixelLayer*>(model.activeLayer()));
     doc->makeWindowControllers();
@@ -54,7 +57,8 @@ class FilterBrowserPanelTest : public PaletteFixture {
     doc->showWindows();
     docs_.emplace_back(doc);
     make_key(doc->windowController());
-    EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->editor_data_loaded; }, std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        run_events_until([&] { return doc->doc_gui->document().boot().editor_data_loaded; }, std::chrono::seconds(5)));
     return doc;
   }
 };
@@ -74,7 +78,7 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
         for (std::int32_t x = 0; x < 160; ++x)
           layer.planes[c].row(y)[x] = static_cast<std::uint8_t>((x * 7 + y * 13 + static_cast<int>(c) * 50) % 256);
   });
-  skiabridge::RasterSession& model = *doc->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc->doc_gui->raster().divuz_model();
   auto* layer = static_cast<photodoc::PixelLayer*>(model.activeLayer());
 
   manager_->showPalette("Filters", doc->windowController());
@@ -88,16 +92,16 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
   EXPECT_EQ(WexoFilterBrowserVM::shared().selection(), "gaussian_blur");
   EXPECT_TRUE(panel->apply_button()->isEnabled());
   // The selection at rest is previewed on the canvas.
-  EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->divuz_is_processing; }, 2s))
-      << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible " << manager_->isPaletteVisible("Filters")
-      << " has preview " << model.tonal().previewArmed();
+  EXPECT_TRUE(run_events_until([&] { return doc->doc_gui->dialogs().previews().divuz_is_processing; }, 2s))
+      << "can apply " << WexoFilterBrowserVM::shared().canApply() << " visible "
+      << manager_->isPaletteVisible("Filters") << " has preview " << model.tonal().previewArmed();
   // A live thumbnail replaces the plain source in the row.
   ASSERT_GE(panel->list()->indexOfFilterId("gaussian_blur"), 0);
   EXPECT_TRUE(run_events_until([&] { return !panel->list()->callbacks.thumbnail("gaussian_blur").isNull(); }, 2s));
 
   panel->preview_switch()->setChecked(false);
   settle();
-  EXPECT_FALSE(doc->doc_gui->divuz_is_processing);
+  EXPECT_FALSE(doc->doc_gui->dialogs().previews().divuz_is_processing);
   EXPECT_FALSE(WexoFilterBrowserVM::loadPreviewEnabled());
   panel->preview_switch()->setChecked(true);
 
@@ -125,12 +129,12 @@ TEST_F(FilterBrowserPanelTest, searching_previewing_and_return_run_the_selected_
 
 TEST_F(FilterBrowserPanelTest, the_footer_counts_rows_and_only_the_bound_windows_edits_refresh_the_thumbnail_source) {
   Document* doc = open_raster_document(64, 48, {});
-  skiabridge::RasterSession& model = *doc->doc_gui->divuz_model;
+  skiabridge::RasterSession& model = *doc->doc_gui->raster().divuz_model();
   std::string error;
   // A second document without a window of its own, never made active.
   auto* other = new Document();
   docs_.emplace_back(other);
-  skiabridge::RasterSession& other_model = other->doc_gui->ensure_divuz_model();
+  skiabridge::RasterSession& other_model = other->doc_gui->raster().ensure_divuz_model();
   ASSERT_TRUE(other_model.files().newDocumentWithWidth(32, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
 
   manager_->showPalette("Filters", doc->windowController());

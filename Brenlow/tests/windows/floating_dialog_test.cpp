@@ -19,6 +19,8 @@
 #include "Brenlow/windowing/window_frame_autosave.h"
 #include "Brenlow/windowing/window_levels.h"
 #include "platform/notification_center.h"
+#include "Brenlow/doc-manager/WexoWindowDialogs.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 
 namespace brenlow {
 
@@ -120,7 +122,7 @@ TEST_F(FloatingDialog, escape_closes_calls_on_close_once_and_returns_the_keyboar
   dialog->close();
   EXPECT_EQ(closes, 1);
   EXPECT_EQ(QApplication::activeWindow(), doc->windowController());
-  EXPECT_TRUE(doc->doc_gui->main_skia_view->hasFocus());
+  EXPECT_TRUE(doc->doc_gui->document().main_skia_view()->hasFocus());
 }
 
 TEST_F(FloatingDialog, return_confirms_unless_ctrl_alt_or_meta_is_held) {
@@ -253,17 +255,17 @@ TEST_F(FloatingDialog, switching_applications_hides_the_dialog_and_brings_it_bac
 TEST_F(FloatingDialog, closing_the_document_window_closes_its_dialog_and_empties_the_slot) {
   Document* doc = open_document();
   std::shared_ptr<WexoDocManager> controller = doc->doc_gui;
-  controller->present_aux_dialog(content(), "Grid Setup");
-  std::shared_ptr<WexoFloatingDialog> dialog = controller->aux_dialog;
+  controller->dialogs().present_aux_dialog(content(), "Grid Setup");
+  std::shared_ptr<WexoFloatingDialog> dialog = controller->dialogs().aux_dialog();
   ASSERT_TRUE(dialog);
   // Asking again only brings the open one forward.
-  controller->present_aux_dialog(content(), "Grid Setup");
-  EXPECT_EQ(controller->aux_dialog, dialog);
-  controller->close_aux_dialog();
+  controller->dialogs().present_aux_dialog(content(), "Grid Setup");
+  EXPECT_EQ(controller->dialogs().aux_dialog(), dialog);
+  controller->dialogs().close_aux_dialog();
   settle();
-  EXPECT_FALSE(controller->aux_dialog);
-  controller->present_aux_dialog(content(), "Grid Setup");
-  dialog = controller->aux_dialog;
+  EXPECT_FALSE(controller->dialogs().aux_dialog());
+  controller->dialogs().present_aux_dialog(content(), "Grid Setup");
+  dialog = controller->dialogs().aux_dialog();
   doc->close();
   settle();
   EXPECT_TRUE(dialog->didClose());

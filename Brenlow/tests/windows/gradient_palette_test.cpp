@@ -27,6 +27,8 @@
 #include "Brenlow/palettes/gradient/WexoGradientPaletteRoot.h"
 #include "Brenlow/palettes/gradient/WexoGradientPaletteView.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 
 namespace brenlow {
 namespace {
@@ -57,7 +59,7 @@ class VectorGradient : public VectorPaletteFixture {
     VectorPaletteFixture::SetUp();
     open_vector_document(kDocument, "gradients.svg");
   }
-  WexoSkiaEngine& engine() { return *controller().skia_engine; }
+  WexoSkiaEngine& engine() { return *controller().vector().skia_engine(); }
   // Real time, for what must not happen before a delay ends.
   void wait(int ms) { run_events_for(std::chrono::milliseconds(ms)); }
   // Until `done`, for what a delay or the queue brings.
@@ -184,7 +186,7 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   steps = master().undoCursor();
   QTest::mouseClick(root.findChild<QWidget*>("wexo.gradient.mesh.corner.0.0"), Qt::LeftButton);
   settle();
-  WexoColorPickerWindow* colours = controller().color_picker().color_window();
+  WexoColorPickerWindow* colours = controller().tools().color_picker().color_window();
   ASSERT_TRUE(colours);
   colours->picker().model().commitHex("123456");
   colours->picker().model().commitHex("654321");
@@ -200,7 +202,7 @@ TEST_F(VectorGradient, mesh_steppers_reshape_the_grid_and_a_corner_is_written_al
   // Cancel puts the old colour back in the grid and writes nothing.
   QTest::mouseClick(root.findChild<QWidget*>("wexo.gradient.mesh.corner.0.1"), Qt::LeftButton);
   settle();
-  colours = controller().color_picker().color_window();
+  colours = controller().tools().color_picker().color_window();
   ASSERT_TRUE(colours);
   const std::string old = root.model().meshColors()[0][1];
   colours->picker().model().commitHex("00FF00");

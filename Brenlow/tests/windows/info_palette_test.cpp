@@ -139,7 +139,7 @@ TEST_F(InfoPalette, the_colour_under_the_pointer_matches_imagemagick_in_rgb_and_
   Document* print = open_picture(cmyk);
   ASSERT_TRUE(print);
   settle();
-  ASSERT_EQ(print->doc_gui->divuz_model->mode(), 4);
+  ASSERT_EQ(print->doc_gui->raster().divuz_model()->mode(), 4);
   print->doc_gui->canvas()->onDivuzCursor(true, 5, 5);
   settle();
   const std::vector<int> ink = magick_pixel(cmyk, 5, 5);

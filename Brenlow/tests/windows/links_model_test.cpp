@@ -34,6 +34,9 @@
 #include "platform/user_defaults.h"
 #include "vector-engine/geometry/element_references.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -163,7 +166,7 @@ TEST_F(LinksModel, rows_show_each_image_with_its_marks) {
   // The same list again publishes nothing.
   int changes = 0;
   const std::uint64_t id = links().add_observer([&] { ++changes; });
-  document_->doc_gui->native_engine().refreshLinksPalette();
+  document_->doc_gui->vector().native_engine().refreshLinksPalette();
   EXPECT_EQ(changes, 0);
   links().remove_observer(id);
 }
@@ -177,7 +180,7 @@ TEST_F(LinksModel, changed_files_are_marked_by_stamp_and_embedded_again_on_retur
   links().refreshModified();
   EXPECT_TRUE(row("l1").modified);
   // A new list with the same ids keeps the mark.
-  document_->doc_gui->native_engine().refreshLinksPalette();
+  document_->doc_gui->vector().native_engine().refreshLinksPalette();
   EXPECT_TRUE(row("l1").modified);
 
   ASSERT_TRUE(platform::write_file_atomically(photo_, image_bytes(40, 30, "PNG")));
@@ -323,12 +326,13 @@ TEST_F(LinksModel, edit_original_opens_only_pictures_that_exist) {
 }
 
 TEST_F(LinksModel, edit_original_of_the_edit_menu_takes_the_one_selected_linked_image) {
-  WexoVectorEditRoads& roads = document_->doc_gui->vector_edit_roads();
+  WexoVectorEditRoads& roads = document_->doc_gui->roads().vector_edit_roads();
   // The menu reads the selection record the engine reports for the window.
   auto select = [&](const std::vector<std::string>& ids) {
     svgscene::Scene& scene = *master().masterScene();
     scene.selection = master().masterNodeIdsForNids(master().visibility().nidsForElementIds(ids));
-    document_->doc_gui->svg_info_panel_sui_vm->set_svg_panel(selected_panel_of(scene, scene.selection, false));
+    document_->doc_gui->palettes().svg_info_panel_sui_vm()->set_svg_panel(
+        selected_panel_of(scene, scene.selection, false));
   };
   select({"e1"});
   EXPECT_FALSE(roads.hasLinkedImageSelected());

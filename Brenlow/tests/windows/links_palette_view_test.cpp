@@ -19,6 +19,9 @@
 #include "SkiaBridge/raster-facade/raster_session.h"
 #include "SkiaBridge/raster-facade/smart_objects.h"
 #include "testing/temp_dir.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 namespace {
@@ -197,11 +200,13 @@ class LinksSmartObjects : public PaletteFixture {
     document_ = new Document();
     docs_.emplace_back(document_);
     std::string error;
-    ASSERT_TRUE(controller().ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller().raster().ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
         << error;
     document_->makeWindowControllers();
     document_->showWindows();
-    ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded; }, std::chrono::seconds(5)));
+    ASSERT_TRUE(
+        run_events_until([&] { return controller().document().boot().editor_data_loaded; }, std::chrono::seconds(5)));
     source_ = files_ / "logo.svg";
     ASSERT_TRUE(platform::write_file_atomically(source_, svg("#ff0000")));
     const std::string bytes = svg("#ff0000");
@@ -224,7 +229,7 @@ class LinksSmartObjects : public PaletteFixture {
                        "height=\"20\" fill=\"") + fill + "\"/></svg>";
   }
   WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::RasterSession& raster() { return *controller().divuz_model; }
+  skiabridge::RasterSession& raster() { return *controller().raster().divuz_model(); }
 
   korvi::testing::TempDir files_;
   Document* document_ = nullptr;
@@ -238,7 +243,7 @@ TEST_F(LinksSmartObjects, smart_objects_are_listed_replaced_and_rasterized) {
   WexoLinksPaletteView view(*manager_);
   view.show();
   settle();
-  WexoLinksVM& links = *controller().svg_links_vm;
+  WexoLinksVM& links = *controller().palettes().svg_links_vm();
   ASSERT_EQ(links.smartObjects().size(), 1u);
   const WexoSmartObjectRow row = links.smartObjects()[0];
   EXPECT_EQ(row.id, layer_);

@@ -23,6 +23,9 @@
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 namespace {
@@ -49,7 +52,7 @@ class NavigatorPalette : public VectorPaletteFixture {
     EXPECT_TRUE(run_events_until([&] { return view->thumbnail().picture().has_value(); }, 5000ms));
     return view;
   }
-  skiabridge::WexoSkiaView& canvas() { return controller().main_skia_view->canvas(); }
+  skiabridge::WexoSkiaView& canvas() { return controller().document().main_skia_view()->canvas(); }
   QImage area_pixels(WexoNavigatorPaletteView& view) {
     view.area()->repaint();
     return view.area()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -145,7 +148,7 @@ TEST_F(NavigatorPalette, zoom_buttons_slider_and_field_set_the_canvas_zoom) {
   open_vector_document(kDocument, "halves.svg");
   settle();
   std::unique_ptr<WexoNavigatorPaletteView> view = shown_view();
-  SVGBottomPanelVM& bottom = *controller().svg_bottom_panel_sui_vm;
+  SVGBottomPanelVM& bottom = *controller().palettes().svg_bottom_panel_sui_vm();
   view->applyZoom(100);
   settle();
   ASSERT_NEAR(bottom.svg_zoom(), 100, 0.01);
@@ -204,12 +207,12 @@ TEST_F(NavigatorRasterPalette, the_raster_picture_comes_from_the_composite) {
   auto* document = new Document();
   docs_.emplace_back(document);
   std::string error;
-  ASSERT_TRUE(
-      document->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(1200, 600, 72, 3, 1, 0xC00000, &error))
+  ASSERT_TRUE(document->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(1200, 600, 72, 3, 1,
+                                                                                            0xC00000, &error))
       << error;
   document->makeWindowControllers();
   document->showWindows();
-  ASSERT_TRUE(run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 5000ms));
+  ASSERT_TRUE(run_events_until([&] { return document->doc_gui->document().boot().editor_data_loaded; }, 5000ms));
   manager_->setActiveDoc(document->doc_gui);
   settle();
   WexoNavigatorPaletteView view(*manager_, document->doc_gui);

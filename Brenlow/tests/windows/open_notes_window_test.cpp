@@ -179,9 +179,9 @@ TEST(OpenNotesWindow, opens_that_read_everything_tell_what_they_did_without_bloc
     Document* opened = nullptr;
     controller.openDocumentWithContentsOfURL(c.file, true, [&](Document* d, bool, const std::string&) { opened = d; });
     ASSERT_NE(opened, nullptr) << (refusals.empty() ? std::string() : refusals.front());
-    ASSERT_TRUE(opened->doc_gui->divuz_model);
-    EXPECT_EQ(opened->doc_gui->divuz_model->cols(), c.width);
-    EXPECT_EQ(opened->doc_gui->divuz_model->rows(), c.height);
+    ASSERT_TRUE(opened->doc_gui->raster().divuz_model());
+    EXPECT_EQ(opened->doc_gui->raster().divuz_model()->cols(), c.width);
+    EXPECT_EQ(opened->doc_gui->raster().divuz_model()->rows(), c.height);
     const WexoOpenNotes notes = opened->openNotes();
     EXPECT_TRUE(contains(notes.done, c.done)) << notes.done;
     EXPECT_TRUE(notes.left_out.empty()) << "nothing failed: " << notes.left_out;
@@ -243,7 +243,7 @@ TEST(OpenNotesWindow, an_svg_cut_off_opens_what_was_read_and_warns_that_it_ends_
     Document* opened = nullptr;
     controller.openDocumentWithContentsOfURL(file, true, [&](Document* d, bool, const std::string&) { opened = d; });
     ASSERT_NE(opened, nullptr);
-    const svgscene::Scene* master = opened->doc_gui->native_engine().native_model->masterScene();
+    const svgscene::Scene* master = opened->doc_gui->vector().native_engine().native_model->masterScene();
     ASSERT_NE(master, nullptr);
     EXPECT_TRUE(contains(master->to_xml(), c.kept)) << "what was read is opened";
     EXPECT_TRUE(notes.empty());

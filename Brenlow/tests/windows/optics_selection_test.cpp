@@ -23,6 +23,7 @@
 #include "platform/main_queue.h"
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -42,10 +43,11 @@ class OpticsSelection : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(kOpticsW, kOpticsH, 72, 3, 1,
+                                                                                        0xFFFFFF, &error))
         << error;
     platform::drain_main_queue();
-    skiabridge::RasterSession& model = *controller_->divuz_model;
+    skiabridge::RasterSession& model = *controller_->raster().divuz_model();
     background_ = model.layers().activeLayerId();
     paint(background_, 0, 0);
     for (const auto& [name, dx, dy] : {std::tuple{"A", 0, 0}, std::tuple{"B", -5, 4}, std::tuple{"C", 3, 2}}) {
@@ -54,7 +56,7 @@ class OpticsSelection : public ::testing::Test {
       paint(id, dx, dy);
       ids_.push_back(id);
     }
-    controller_->divuz_layers().refreshNow();
+    controller_->palettes().divuz_layers().refreshNow();
   }
   void TearDown() override {
     controller_.reset();
@@ -63,7 +65,8 @@ class OpticsSelection : public ::testing::Test {
 
   // The scene moved by (dx, dy) in every colour plane of the layer.
   void paint(std::uint64_t id, int dx, int dy) {
-    auto* layer = static_cast<photodoc::PixelLayer*>(controller_->divuz_model->divuzDocument()->layers.find(id));
+    auto* layer =
+        static_cast<photodoc::PixelLayer*>(controller_->raster().divuz_model()->divuzDocument()->layers.find(id));
     ASSERT_NE(layer, nullptr);
     for (photodoc::Plane8& plane : layer->planes)
       for (int y = 0; y < plane.rows; ++y)
@@ -71,9 +74,11 @@ class OpticsSelection : public ::testing::Test {
     if (layer->alpha) layer->alpha->fill(255);
   }
   photodoc::IRect bounds(std::uint64_t id) {
-    return static_cast<const photodoc::PixelLayer*>(controller_->divuz_model->divuzDocument()->layers.find(id))->bounds;
+    return static_cast<const photodoc::PixelLayer*>(
+               controller_->raster().divuz_model()->divuzDocument()->layers.find(id))
+        ->bounds;
   }
-  WexoOpticsCommands& optics() { return controller_->raster_command_roads().opticsCommands(); }
+  WexoOpticsCommands& optics() { return controller_->roads().raster_command_roads().opticsCommands(); }
 
   std::shared_ptr<WexoDocManager> controller_;
   std::uint64_t background_ = 0;
@@ -81,7 +86,7 @@ class OpticsSelection : public ::testing::Test {
 };
 
 TEST_F(OpticsSelection, the_list_selection_names_the_layers_bottom_first_and_one_row_names_none) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
   const auto [a, b, c] = std::tuple{ids_[0], ids_[1], ids_[2]};
   vm.selectOnly(c);
   EXPECT_TRUE(optics().opticsLayerIds().empty()) << "one row: every visible pixel layer";
@@ -95,7 +100,7 @@ TEST_F(OpticsSelection, the_list_selection_names_the_layers_bottom_first_and_one
 }
 
 TEST_F(OpticsSelection, auto_align_moves_only_the_selected_layers_onto_the_bottom_one) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
   const auto [a, b, c] = std::tuple{ids_[0], ids_[1], ids_[2]};
   const photodoc::IRect bBefore = bounds(b);
   vm.selectOnly(c);
@@ -107,7 +112,7 @@ TEST_F(OpticsSelection, auto_align_moves_only_the_selected_layers_onto_the_botto
   EXPECT_EQ(bounds(c).top, -2);
   EXPECT_EQ(bounds(b).left, bBefore.left) << "B was not selected";
   EXPECT_EQ(bounds(b).top, bBefore.top);
-  EXPECT_EQ(controller_->divuz_model->undoLabel(), "Auto-Align Layers");
+  EXPECT_EQ(controller_->raster().divuz_model()->undoLabel(), "Auto-Align Layers");
 
   // One row selected: every visible pixel layer, the Background the reference.
   vm.selectOnly(b);
@@ -117,8 +122,8 @@ TEST_F(OpticsSelection, auto_align_moves_only_the_selected_layers_onto_the_botto
 }
 
 TEST_F(OpticsSelection, focus_stacking_fuses_the_selected_frames_above_the_top_most_of_them) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
-  skiabridge::RasterSession& model = *controller_->divuz_model;
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
+  skiabridge::RasterSession& model = *controller_->raster().divuz_model();
   const auto [a, b, c] = std::tuple{ids_[0], ids_[1], ids_[2]};
   vm.selectOnly(a);
   vm.toggleSelection(background_);

@@ -34,6 +34,9 @@
 #include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/canvas-tools/vector_keys.h"
 #include "packages/utilities/settings/CRPrefUIObj.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 
 namespace brenlow {
 
@@ -46,10 +49,12 @@ class OptionsBar : public PaletteFixture {
     Document* doc = open_document(geometry);
     if (raster) {
       std::string error;
-      EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+      EXPECT_TRUE(
+          doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error))
+          << error;
       settle();
     }
-    doc->doc_gui->svg_tool_sui_vm->svg_is_divuz.set(raster);
+    doc->doc_gui->palettes().svg_tool_sui_vm()->svg_is_divuz.set(raster);
     settle();
     return doc;
   }
@@ -81,7 +86,7 @@ TEST_F(OptionsBar, a_new_tool_brings_the_palette_up_unless_the_user_closed_it) {
   Document* raster = window(true);
   WexoDocManager& doc = *raster->doc_gui;
   ASSERT_EQ(manager_->activeDoc().get(), &doc);
-  doc.select_tool(wexo_tool::tool_lasso);
+  doc.tools().select_tool(wexo_tool::tool_lasso);
   settle();
   EXPECT_TRUE(control_palette_visible());
   EXPECT_FALSE(user_closed());
@@ -89,7 +94,7 @@ TEST_F(OptionsBar, a_new_tool_brings_the_palette_up_unless_the_user_closed_it) {
   // Closed by the user: further tools leave it closed, and the choice is kept.
   manager_->hidePalette("Control Palette");
   EXPECT_TRUE(user_closed());
-  doc.select_tool(wexo_tool::tool_wand);
+  doc.tools().select_tool(wexo_tool::tool_wand);
   settle();
   EXPECT_FALSE(control_palette_visible());
   EXPECT_TRUE(platform::UserDefaults(defaults_->file()).get_bool("WexoOptionsBarUserClosed", false));
@@ -100,10 +105,10 @@ TEST_F(OptionsBar, a_new_tool_brings_the_palette_up_unless_the_user_closed_it) {
   manager_->hidePaletteAndPersist("Control Palette");
   ASSERT_FALSE(control_palette_visible());
   // The tool already current shows nothing.
-  doc.select_tool(wexo_tool::tool_wand);
+  doc.tools().select_tool(wexo_tool::tool_wand);
   settle();
   EXPECT_FALSE(control_palette_visible());
-  doc.select_tool(wexo_tool::tool_paintbrush);
+  doc.tools().select_tool(wexo_tool::tool_paintbrush);
   settle();
   EXPECT_TRUE(control_palette_visible());
 
@@ -112,23 +117,23 @@ TEST_F(OptionsBar, a_new_tool_brings_the_palette_up_unless_the_user_closed_it) {
   panel->move(panel->pos() + QPoint(17, 9));
   settle();
   const QPoint moved = panel->pos();
-  doc.select_tool(wexo_tool::tool_bucket);
+  doc.tools().select_tool(wexo_tool::tool_bucket);
   settle();
   EXPECT_EQ(panel->pos(), moved);
 }
 
 TEST_F(OptionsBar, vector_windows_and_windows_behind_never_bring_it_up) {
   Document* vector = window(false);
-  vector->doc_gui->select_tool(wexo_tool::tool_rect);
+  vector->doc_gui->tools().select_tool(wexo_tool::tool_rect);
   settle();
   EXPECT_FALSE(control_palette_visible());
   Document* back = window(true, QRect(300, 150, 400, 300));
   Document* front = window(true, QRect(200, 120, 400, 300));
   ASSERT_EQ(manager_->activeDoc().get(), front->doc_gui.get());
-  back->doc_gui->select_tool(wexo_tool::tool_crop);
+  back->doc_gui->tools().select_tool(wexo_tool::tool_crop);
   settle();
   EXPECT_FALSE(control_palette_visible());
-  front->doc_gui->select_tool(wexo_tool::tool_crop);
+  front->doc_gui->tools().select_tool(wexo_tool::tool_crop);
   settle();
   EXPECT_TRUE(control_palette_visible());
 }
@@ -142,7 +147,7 @@ TEST_F(OptionsBar, the_palette_shows_the_bar_for_raster_windows_and_a_disabled_f
   EXPECT_FALSE(palette->vectorFace()->isEnabled());
 
   Document* raster = window(true);
-  raster->doc_gui->select_tool(wexo_tool::tool_wand);
+  raster->doc_gui->tools().select_tool(wexo_tool::tool_wand);
   settle();
   ASSERT_TRUE(palette->showsOptionsBar());
   WexoOptionsBarView* bar = palette->optionsBar();
@@ -153,7 +158,7 @@ TEST_F(OptionsBar, the_palette_shows_the_bar_for_raster_windows_and_a_disabled_f
   EXPECT_TRUE(find_view<WexoNumberBoxWidget>(bar, "wexo.opt.wand.tolerance"));
 
   // The same window turning to a vector document shows the vector face, enabled.
-  raster->doc_gui->svg_tool_sui_vm->svg_is_divuz.set(false);
+  raster->doc_gui->palettes().svg_tool_sui_vm()->svg_is_divuz.set(false);
   settle();
   EXPECT_FALSE(palette->showsOptionsBar());
   EXPECT_TRUE(palette->vectorFace()->isEnabled());
@@ -167,7 +172,7 @@ TEST_F(OptionsBar, a_tool_with_no_options_shows_the_empty_row) {
   Document* raster = window(true);
   manager_->showPalette("Control Palette");
   for (wexo_tool tool : {wexo_tool::tool_rect, wexo_tool::tool_path, wexo_tool::tool_selection}) {
-    raster->doc_gui->select_tool(tool);
+    raster->doc_gui->tools().select_tool(tool);
     settle();
     QLabel* empty = root()->optionsBar()->findChild<QLabel*>("wexo.optionsbar.empty");
     ASSERT_TRUE(empty) << wexo_tool_raw_value(tool);
@@ -180,7 +185,7 @@ TEST_F(OptionsBar, the_type_row_edits_the_text_being_typed_in_a_raster_window) {
   Document* raster = window(true);
   WexoDocManager& doc = *raster->doc_gui;
   manager_->showPalette("Control Palette");
-  doc.select_tool(wexo_tool::tool_text);
+  doc.tools().select_tool(wexo_tool::tool_text);
   settle();
   // The bar follows the tool on a later turn; a busy machine may need more
   // than one settle (bounded) before the row is shown.
@@ -403,7 +408,7 @@ TEST_F(OptionsBar, the_view_buttons_act_on_the_active_window_and_do_nothing_with
   actual->click();
   fit->click();
   Document* raster = window(true);
-  raster->doc_gui->select_tool(wexo_tool::tool_hand);
+  raster->doc_gui->tools().select_tool(wexo_tool::tool_hand);
   settle();
   skiabridge::WexoSkiaView* canvas = raster->doc_gui->canvas();
   ASSERT_TRUE(canvas);
@@ -424,7 +429,7 @@ TEST_F(OptionsBar, every_focus_request_shows_the_palette_and_focuses_the_bar) {
   EXPECT_EQ(WexoOptionsBarFocus::shared().nonce(), before + 1);
 
   Document* raster = window(true);
-  raster->doc_gui->select_tool(wexo_tool::tool_wand);
+  raster->doc_gui->tools().select_tool(wexo_tool::tool_wand);
   settle();
   WexoOptionsBarView* bar = root()->optionsBar();
   WexoOptionsBarFocus::shared().request();

@@ -12,6 +12,7 @@
 #include "Brenlow/tests/open_document.h"
 #include "Brenlow/tests/vector_palette_fixture.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
 
 namespace brenlow {
 namespace {
@@ -39,7 +40,7 @@ TEST_F(PaletteChords, the_tools_and_control_palette_chords_typed_on_the_canvas_t
     WexoDocWindowController* window = document->windowController();
     make_key(window);
     manager_->setActiveDoc(document->doc_gui);
-    skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->main_skia_view;
+    skiabridge::WexoSkiaViewWidget* canvas = document->doc_gui->document().main_skia_view();
     ASSERT_TRUE(canvas);
     canvas->setFocus();
     settle();

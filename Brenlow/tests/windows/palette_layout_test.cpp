@@ -24,6 +24,7 @@
 #include "Brenlow/views/WexoDocumentTabBarView.h"
 #include "Brenlow/windowing/WexoChildWindows.h"
 #include "Brenlow/windowing/screen_geometry.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 
@@ -38,7 +39,7 @@ class PaletteLayout : public PaletteFixture {
     run_events_until(
         [this] {
           for (const QPointer<Document>& doc : docs_) {
-            if (doc && doc->doc_gui->svg_layers_vm->refresh_pending()) return false;
+            if (doc && doc->doc_gui->palettes().svg_layers_vm()->refresh_pending()) return false;
           }
           return true;
         },

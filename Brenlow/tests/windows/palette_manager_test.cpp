@@ -35,6 +35,8 @@
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_engine.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 
@@ -276,9 +278,9 @@ TEST_F(PaletteManager, palettes_read_the_front_windows_models_and_fall_back_with
   EXPECT_FALSE(manager_->bottomPanelVM());
   Document* doc = open_document();
   doc->doc_gui->set_zoom(50);
-  doc->doc_gui->svg_info_panel_sui_vm->reference_anchor_index.set(4);
+  doc->doc_gui->palettes().svg_info_panel_sui_vm()->reference_anchor_index.set(4);
   EXPECT_EQ(manager_->bottomPanelVM()->svg_zoom(), 50);
-  EXPECT_EQ(&manager_->infoPanelVM(), doc->doc_gui->svg_info_panel_sui_vm.get());
+  EXPECT_EQ(&manager_->infoPanelVM(), doc->doc_gui->palettes().svg_info_panel_sui_vm().get());
   EXPECT_EQ(activeReferenceAnchorIndex(), 4);
 }
 
@@ -330,7 +332,7 @@ TEST_F(PaletteManager, hiding_a_key_palette_gives_the_keyboard_back_to_the_canva
   manager_->hidePalette("Align");
   EXPECT_TRUE(run_events_until([&] { return QApplication::activeWindow() == doc->windowController(); },
                                std::chrono::seconds(5)));
-  EXPECT_TRUE(doc->doc_gui->main_skia_view->hasFocus());
+  EXPECT_TRUE(doc->doc_gui->document().main_skia_view()->hasFocus());
 }
 
 TEST_F(PaletteManager, deactivation_hides_palettes_and_activation_brings_them_back_attached) {
@@ -615,7 +617,7 @@ TEST_F(PaletteManager, keep_on_screen_saves_a_pulled_frame_but_not_a_pinned_one)
 TEST_F(PaletteManager, ctrl_z_in_a_palette_undoes_the_document_unless_the_field_can) {
   Document* doc = open_document();
   int undos = 0;
-  doc->doc_gui->main_skia_view->canvas().onDocumentUndo = [&] { ++undos; };
+  doc->doc_gui->document().main_skia_view()->canvas().onDocumentUndo = [&] { ++undos; };
   QLineEdit* field = edit_in_align(*manager_).second;
   auto ctrl_z = [&] {
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Z, Qt::ControlModifier, "z");
@@ -633,7 +635,7 @@ TEST_F(PaletteManager, ctrl_z_in_a_palette_while_text_is_typed_takes_back_the_ty
   svgscene::TextEngine* fonts = skiabridge::wexo_shared_text_engine();
   if (!fonts || !fonts->ready()) GTEST_SKIP() << "no fonts to shape with";
   Document* doc = open_document();
-  skiabridge::WexoSkiaView& canvas = doc->doc_gui->main_skia_view->canvas();
+  skiabridge::WexoSkiaView& canvas = doc->doc_gui->document().main_skia_view()->canvas();
   skiabridge::WexoSkiaModel model;
   ASSERT_TRUE(model.loadMasterSVG("<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 200 100'>"
                                   "<g id='layer1'><title>Art</title><text id='t' x='20' y='50' font-family='Sans' "

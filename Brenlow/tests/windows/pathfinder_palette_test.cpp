@@ -25,6 +25,7 @@
 #include "SkiaBridge/vector-facade/visibility.h"
 #include "platform/atomic_file.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -90,7 +91,7 @@ TEST_F(PathfinderPalette, selections_enable_the_operations_they_are_valid_for) {
     const WexoPathfinderOp& divide = *WexoPathfinderOp::find("divide");
     EXPECT_EQ(view.button("divide")->toolTip().toStdString(), divide.blurb + c.divide_help_tail) << c.hint;
     // The window's menu rows read the same counts.
-    EXPECT_EQ(controller().pathfinder_roads().cachedOperands(), view.face().counts) << c.hint;
+    EXPECT_EQ(controller().roads().pathfinder_roads().cachedOperands(), view.face().counts) << c.hint;
   }
   select({"a"});
   view.refresh();

@@ -52,7 +52,9 @@ class RasterPalettesOutsideCheck : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(48, 32, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(48, 32, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
   }
   void TearDown() override {
     controller_.reset();
@@ -65,8 +67,8 @@ class RasterPalettesOutsideCheck : public ::testing::Test {
   // A at 40 %, B hidden, A and B grouped as "Clouds", C dragged onto the
   // group's place, below it.
   std::vector<std::string> edit_layers() {
-    skiabridge::RasterSession& m = *controller_->divuz_model;
-    WexoDivuzLayersVM& vm = controller_->divuz_layers();
+    skiabridge::RasterSession& m = *controller_->raster().divuz_model();
+    WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
     std::string error;
     const std::uint64_t a = m.layers().newLayer("A", "", -1, &error);
     const std::uint64_t b = m.layers().newLayer("B", "", -1, &error);
@@ -104,7 +106,7 @@ TEST_F(RasterPalettesOutsideCheck, palette_edits_read_back_alike_in_psd_tools_an
   EXPECT_EQ(expected[0], "0 Clouds group shown 255 pass-through");
   const std::filesystem::path psd = dir_.path() / "palettes.psd";
   std::string error;
-  ASSERT_TRUE(controller_->divuz_model->files().writePSDToURL(psd, false, &error)) << error;
+  ASSERT_TRUE(controller_->raster().divuz_model()->files().writePSDToURL(psd, false, &error)) << error;
   struct Reader {
     const char* mode;
     bool available;
@@ -133,7 +135,7 @@ TEST_F(RasterPalettesOutsideCheck, palette_edits_read_back_alike_in_psd_tools_an
 
 TEST_F(RasterPalettesOutsideCheck, exiftool_names_the_clipping_path_and_alpha_channel_made_in_the_palettes) {
   if (!korvi::testing::program_on_path("exiftool")) GTEST_SKIP() << "exiftool is not installed";
-  skiabridge::RasterSession& m = *controller_->divuz_model;
+  skiabridge::RasterSession& m = *controller_->raster().divuz_model();
   std::string error;
   ASSERT_TRUE(m.channelsAndMasks().newAlphaChannel("Stars", &error)) << error;
   ASSERT_FALSE(m.pathsJob().createPathWithData("M4,4 L40,4 L40,28 L4,28 Z", "saved", "Outline", "New Path").empty());

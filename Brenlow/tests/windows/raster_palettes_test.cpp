@@ -56,6 +56,7 @@
 #include "platform/timer.h"
 #include "platform/user_defaults.h"
 #include "testing/tiff_stamp.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -68,7 +69,9 @@ class RasterPalettes : public ::testing::Test {
     ensure_qt_test_application();
     controller_ = std::make_shared<WexoDocManager>();
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
     platform::drain_main_queue();
   }
   void TearDown() override {
@@ -80,7 +83,7 @@ class RasterPalettes : public ::testing::Test {
     }
     platform::drain_main_queue();
   }
-  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
+  skiabridge::RasterSession& model() { return *controller_->raster().divuz_model(); }
   std::uint64_t add_layer(const std::string& name) {
     std::string error;
     const std::uint64_t id = model().layers().newLayer(name, "", -1, &error);
@@ -92,7 +95,7 @@ class RasterPalettes : public ::testing::Test {
 };
 
 TEST_F(RasterPalettes, layer_commands_take_the_list_selection_only_when_it_holds_the_layer) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
   const std::uint64_t a = add_layer("A");
   const std::uint64_t b = add_layer("B");
   vm.refreshNow();
@@ -123,16 +126,16 @@ TEST_F(RasterPalettes, layer_commands_take_the_list_selection_only_when_it_holds
 }
 
 TEST_F(RasterPalettes, select_all_layers_then_delete_removes_every_selected_layer_in_one_step) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
   add_layer("A");
   add_layer("B");
   add_layer("C");
   vm.refreshNow();
   const std::int64_t steps = model().undoCursor();
-  controller_->raster_command_roads().selectCommands().allLayers();
+  controller_->roads().raster_command_roads().selectCommands().allLayers();
   EXPECT_EQ(vm.selectedIds().size(), 3u);
   EXPECT_TRUE(vm.hasMultipleSelection());
-  EXPECT_EQ(controller_->doc_state_memo().current().selectedLayerCount, 3);
+  EXPECT_EQ(controller_->document().doc_state_memo().current().selectedLayerCount, 3);
   vm.deleteTarget(model().layers().activeLayerId());
   EXPECT_EQ(model().layerCount(), 1);
   EXPECT_EQ(model().undoCursor(), steps + 1);
@@ -141,7 +144,7 @@ TEST_F(RasterPalettes, select_all_layers_then_delete_removes_every_selected_laye
 }
 
 TEST_F(RasterPalettes, grouping_from_the_list_leaves_the_background_out_and_reordering_keeps_it_below) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
   const std::uint64_t a = add_layer("A");
   const std::uint64_t b = add_layer("B");
   vm.refreshNow();
@@ -166,7 +169,7 @@ TEST_F(RasterPalettes, grouping_from_the_list_leaves_the_background_out_and_reor
 }
 
 TEST_F(RasterPalettes, opacity_visibility_and_names_go_through_as_one_step_each) {
-  WexoDivuzLayersVM& vm = controller_->divuz_layers();
+  WexoDivuzLayersVM& vm = controller_->palettes().divuz_layers();
   const std::uint64_t a = add_layer("A");
   vm.refreshNow();
   const std::int64_t start = model().undoCursor();
@@ -220,7 +223,7 @@ TEST_F(RasterPalettes, a_burst_of_changes_gives_one_refresh_after_the_last) {
 TEST_F(RasterPalettes, a_change_in_another_window_leaves_a_bound_palette_alone) {
   auto other = std::make_shared<WexoDocManager>();
   std::string error;
-  ASSERT_TRUE(other->ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 1, 0xFFFFFF, &error));
+  ASSERT_TRUE(other->raster().ensure_divuz_model().files().newDocumentWithWidth(10, 10, 72, 3, 1, 0xFFFFFF, &error));
   WexoPathsVM& paths = WexoPathsVM::shared();
   paths.setDoc(controller_);
   paths.documentDidChange(other);
@@ -323,9 +326,11 @@ TEST_F(RasterPalettes, paths_delete_picks_the_next_row_and_a_refused_delete_keep
 // The dialog in the window's one auxiliary slot, once it shows `Widget`.
 template <class Widget>
 Widget* aux_widget(WexoDocManager& controller) {
-  if (!controller.aux_dialog || controller.aux_dialog->didClose() || !controller.aux_dialog->window()) return nullptr;
+  if (!controller.dialogs().aux_dialog() || controller.dialogs().aux_dialog()->didClose() ||
+      !controller.dialogs().aux_dialog()->window())
+    return nullptr;
   // The dialog widgets carry no meta-object of their own: find them by type.
-  for (QWidget* child : controller.aux_dialog->window()->findChildren<QWidget*>()) {
+  for (QWidget* child : controller.dialogs().aux_dialog()->window()->findChildren<QWidget*>()) {
     if (auto* widget = dynamic_cast<Widget*>(child)) return widget;
   }
   return nullptr;
@@ -409,7 +414,7 @@ TEST_F(RasterPalettes, path_dialogs_take_the_one_dialog_slot_and_their_ok_closes
   ASSERT_EQ(WexoErrorWindow::shared().log().entry_count(), 1u);
   EXPECT_NE(WexoErrorWindow::shared().log().last_entry().find("Make Work Path: "), std::string::npos)
       << WexoErrorWindow::shared().log().last_entry();
-  controller_->close_aux_dialog();
+  controller_->dialogs().close_aux_dialog();
   platform::drain_main_queue();
 }
 
@@ -457,7 +462,7 @@ TEST_F(RasterPalettes, history_of_a_vector_window_makes_no_engine) {
   EXPECT_TRUE(vm.rows().empty());
   vm.stepBackward();
   vm.jumpTo(WexoHistoryRow{1, "x", false, false, true});
-  EXPECT_EQ(vector->skia_engine, nullptr);
+  EXPECT_EQ(vector->vector().skia_engine(), nullptr);
 }
 
 TEST(HistoryRows, rows_mark_the_current_state_and_name_unlabelled_steps) {
@@ -490,7 +495,9 @@ class RasterPaletteWindows : public PaletteFixture {
   Document* raster_window(QRect geometry) {
     Document* doc = open_document(geometry);
     std::string error;
-    EXPECT_TRUE(doc->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error)) << error;
+    EXPECT_TRUE(
+        doc->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(30, 20, 72, 3, 1, 0xFFFFFF, &error))
+        << error;
     settle();
     return doc;
   }
@@ -500,9 +507,9 @@ TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_an
   Document* first = raster_window(QRect(100, 100, 400, 300));
   Document* second = raster_window(QRect(300, 150, 400, 300));
   std::string error;
-  ASSERT_TRUE(second->doc_gui->divuz_model->channelsAndMasks().newAlphaChannel("Sky", &error)) << error;
+  ASSERT_TRUE(second->doc_gui->raster().divuz_model()->channelsAndMasks().newAlphaChannel("Sky", &error)) << error;
   WexoChannelsVM::shared().setDoc(first->doc_gui);
-  second->doc_gui->toggle_palette("Channels");
+  second->doc_gui->palettes().toggle_palette("Channels");
   settle();
   EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui);
   EXPECT_EQ(manager_->activeDoc(), second->doc_gui);
@@ -514,12 +521,12 @@ TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_an
   EXPECT_TRUE(view->deleteButton()->isEnabled());
   EXPECT_FALSE(view->saveButton()->isEnabled()) << "no selection to save";
 
-  second->doc_gui->toggle_palette("History");
+  second->doc_gui->palettes().toggle_palette("History");
   settle();
   auto* history = view_in<WexoHistoryPaletteView>("History");
   ASSERT_TRUE(history);
-  EXPECT_EQ(history->list()->count(), static_cast<int>(second->doc_gui->divuz_model->undoCursor() + 1));
-  second->doc_gui->toggle_palette("Channels");
+  EXPECT_EQ(history->list()->count(), static_cast<int>(second->doc_gui->raster().divuz_model()->undoCursor() + 1));
+  second->doc_gui->palettes().toggle_palette("Channels");
   EXPECT_FALSE(manager_->isPaletteVisible("Channels"));
   EXPECT_EQ(WexoChannelsVM::shared().boundDoc(), second->doc_gui) << "hiding leaves the binding";
   WexoChannelsVM::shared().doc.reset();
@@ -530,7 +537,7 @@ TEST_F(RasterPaletteWindows, a_toggle_binds_its_palette_to_the_sending_window_an
 // composite row is Gray and must be drawn again, as after its undo.
 TEST_F(RasterPaletteWindows, the_channel_rows_are_drawn_again_after_a_mode_change_and_its_undo) {
   Document* window = raster_window(QRect(100, 100, 400, 300));
-  window->doc_gui->toggle_palette("Channels");
+  window->doc_gui->palettes().toggle_palette("Channels");
   settle();
   auto* view = view_in<WexoChannelsPaletteView>("Channels");
   ASSERT_TRUE(view);
@@ -542,15 +549,15 @@ TEST_F(RasterPaletteWindows, the_channel_rows_are_drawn_again_after_a_mode_chang
   ASSERT_TRUE(rows_become(4));
   const std::uint64_t rgb = view->list()->rows().front().contentEpoch;
   std::string error;
-  ASSERT_TRUE(window->doc_gui->divuz_model->modes().convertToMode(1, {}, &error)) << error;
+  ASSERT_TRUE(window->doc_gui->raster().divuz_model()->modes().convertToMode(1, {}, &error)) << error;
   ASSERT_TRUE(rows_become(1));
   EXPECT_EQ(view->list()->rows().front().name, "Gray");
   const std::uint64_t gray = view->list()->rows().front().contentEpoch;
   EXPECT_NE(gray, rgb) << "the Gray row would keep the RGB picture";
-  ASSERT_TRUE(window->doc_gui->divuz_model->undo());
+  ASSERT_TRUE(window->doc_gui->raster().divuz_model()->undo());
   ASSERT_TRUE(rows_become(4));
   EXPECT_NE(view->list()->rows().front().contentEpoch, gray);
-  window->doc_gui->toggle_palette("Channels");
+  window->doc_gui->palettes().toggle_palette("Channels");
   WexoChannelsVM::shared().doc.reset();
 }
 
@@ -594,9 +601,9 @@ QAction* options_row(WexoRasterPaletteHost& view, const char* palette, WexoPalet
 TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_rows_enabled_for_the_moment) {
   Document* doc = raster_window(QRect(100, 100, 400, 300));
   std::shared_ptr<WexoDocManager> window = doc->doc_gui;
-  skiabridge::RasterSession& m = *window->divuz_model;
+  skiabridge::RasterSession& m = *window->raster().divuz_model();
 
-  window->toggle_palette("History");
+  window->palettes().toggle_palette("History");
   settle();
   auto* history = view_in<WexoHistoryPaletteView>("History");
   ASSERT_TRUE(history);
@@ -613,7 +620,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   const std::vector<std::string> again = options_rows(*history, "History", *manager_);
   EXPECT_EQ(std::count(again.begin(), again.end(), "Close History"), 1) << "rows are replaced, not added again";
 
-  window->toggle_palette("Paths");
+  window->palettes().toggle_palette("Paths");
   settle();
   auto* paths = view_in<WexoPathsPaletteView>("Paths");
   ASSERT_TRUE(paths);
@@ -630,7 +637,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_EQ(with_path[11], "Clipping Path\u2026");
   options_row(*paths, "Paths", *manager_, "Clipping Path\u2026")->trigger();
   EXPECT_TRUE(aux_widget<WexoPathClippingDialogWidget>(*window));
-  window->close_aux_dialog();
+  window->dialogs().close_aux_dialog();
   settle();
 
   // Ctrl-click on a thumbnail loads that path as a selection; on the name
@@ -650,7 +657,7 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_TRUE(m.selection().hasSelection());
   EXPECT_EQ(m.historyLabels().back(), "Make Selection");
 
-  window->toggle_palette("Channels");
+  window->palettes().toggle_palette("Channels");
   settle();
   auto* channels = view_in<WexoChannelsPaletteView>("Channels");
   ASSERT_TRUE(channels);
@@ -661,12 +668,12 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
                                       "Split Channels", "Merge Channels\u2026 (off)"}))
       << "a flat document splits; one Grayscale document of its size is too few to merge";
 
-  window->toggle_palette("Layers");
+  window->palettes().toggle_palette("Layers");
   settle();
   auto* layers = view_in<WexoDivuzLayersPaletteView>("Layers");
   ASSERT_TRUE(layers);
   for (const char* name : {"A", "B"}) ASSERT_NE(m.layers().newLayer(name, "", -1, &error), 0u) << error;
-  window->divuz_layers().refreshNow();
+  window->palettes().divuz_layers().refreshNow();
   const std::vector<std::string> layer_rows = options_rows(*layers, "Layers", *manager_);
   EXPECT_EQ(std::vector<std::string>(layer_rows.begin(), layer_rows.begin() + 21),
             (std::vector<std::string>{"New Layer\u2026", "Duplicate Layer", "Duplicate All Layers", "Delete Layer",
@@ -682,9 +689,11 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   EXPECT_GT(m.layerCount(), count);
   // The row menu is the clicked row's: for a plain layer without a style
   // the style rows are off until a style is copied.
-  const std::uint64_t a_id = WexoDivuzLayersVM::Row(*std::find_if(
-      window->divuz_layers().rows().begin(), window->divuz_layers().rows().end(),
-      [](const WexoDivuzLayersVM::Row& r) { return r.name == "A"; })).layerId;
+  const std::uint64_t a_id =
+      WexoDivuzLayersVM::Row(*std::find_if(window->palettes().divuz_layers().rows().begin(),
+                                           window->palettes().divuz_layers().rows().end(),
+                                           [](const WexoDivuzLayersVM::Row& r) { return r.name == "A"; }))
+          .layerId;
   QMenu* row_menu = layers->contextMenuForLayer(a_id);
   ASSERT_TRUE(row_menu);
   std::vector<std::string> row_titles;
@@ -714,10 +723,10 @@ TEST_F(RasterPaletteWindows, each_palette_heads_its_options_menu_with_its_own_ro
   ASSERT_EQ(adjustments[5]->text(), "Invert");
   const int before = m.layerCount();
   adjustments[5]->trigger();
-  window->divuz_layers().refreshNow();
+  window->palettes().divuz_layers().refreshNow();
   EXPECT_EQ(m.layerCount(), before + 1);
   EXPECT_EQ(m.adjustments().adjustmentLayerKind(m.layers().activeLayerId()), "invert");
-  const WexoDivuzLayersVM::Row* made = window->divuz_layers().row(m.layers().activeLayerId());
+  const WexoDivuzLayersVM::Row* made = window->palettes().divuz_layers().row(m.layers().activeLayerId());
   ASSERT_TRUE(made) << "the list shows the new layer";
   EXPECT_EQ(made->name, "Invert 1");
   WexoPathsVM::shared().doc.reset();

@@ -49,8 +49,8 @@ class RasterToolRoads : public PaletteFixture {
     controller_.reset();
     PaletteFixture::TearDown();
   }
-  SVGInfoPanelVM& paint() { return *controller_->svg_info_panel_sui_vm; }
-  skiabridge::WexoSkiaView& canvas() { return controller_->main_skia_view->canvas(); }
+  SVGInfoPanelVM& paint() { return *controller_->palettes().svg_info_panel_sui_vm(); }
+  skiabridge::WexoSkiaView& canvas() { return controller_->document().main_skia_view()->canvas(); }
   std::shared_ptr<WexoDocManager> controller_;
 };
 
@@ -69,7 +69,7 @@ TEST_F(RasterToolRoads, switch_and_default_colors_set_the_model_and_the_session)
   for (const Case& c : cases) {
     paint().fillHex.set(c.foreground);
     paint().strokeHex.set(c.background);
-    controller_->swapColors();
+    controller_->tools().swapColors();
     EXPECT_EQ(paint().fillHex(), c.swapped_foreground) << c.foreground;
     EXPECT_EQ(paint().strokeHex(), c.swapped_background) << c.foreground;
     EXPECT_EQ(divuz_session_foreground().value_or(""), c.swapped_foreground);
@@ -79,7 +79,7 @@ TEST_F(RasterToolRoads, switch_and_default_colors_set_the_model_and_the_session)
               true)
         << last_log_line();
   }
-  controller_->defaultColors();
+  controller_->tools().defaultColors();
   EXPECT_EQ(paint().fillHex(), "#000000");
   EXPECT_EQ(paint().strokeHex(), "#ffffff");
   EXPECT_EQ(divuz_session_background().value_or(""), "#ffffff");

@@ -66,7 +66,10 @@ class RulerContainer : public ::testing::Test {
     ASSERT_TRUE(window_);
     window_->resize(640, 480);
     ASSERT_TRUE(run_events_until(
-        [&] { return controller().editor_data_loaded && canvas().isSkiaMaster() && swatches_settled(controller()); },
+        [&] {
+          return controller().document().boot().editor_data_loaded && canvas().isSkiaMaster() &&
+                 swatches_settled(controller());
+        },
         5000ms));
     run_events_for(50ms);
     container_ = ViewController::of(window_)->skia_container;
@@ -79,8 +82,8 @@ class RulerContainer : public ::testing::Test {
   }
 
   WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaView& canvas() { return controller().main_skia_view->canvas(); }
-  skiabridge::WexoSkiaModel& model() { return *controller().skia_model; }
+  skiabridge::WexoSkiaView& canvas() { return controller().document().main_skia_view()->canvas(); }
+  skiabridge::WexoSkiaModel& model() { return *controller().vector().skia_model(); }
   WexoGPURulerContainerView& container() { return *container_; }
 
   void mouse(QEvent::Type type, QPointF at, Qt::MouseButton button = Qt::LeftButton,
@@ -132,7 +135,7 @@ TEST_F(RulerContainer, rulers_frame_the_canvas_and_follow_its_camera) {
     EXPECT_DOUBLE_EQ(container().horizontalRuler().base(), ox);
     EXPECT_DOUBLE_EQ(container().verticalRuler().base(), oy);
   }
-  controller().set_ruler_origin(10, 20);
+  controller().view().set_ruler_origin(10, 20);
   double z = 0, ox = 0, oy = 0;
   ASSERT_TRUE(canvas().rulerZoom(&z, &ox, &oy));
   EXPECT_DOUBLE_EQ(container().horizontalRuler().base(), ox + 10 * z);
@@ -263,16 +266,16 @@ TEST(RasterRulers, a_raster_window_shows_rulers_and_a_click_adds_a_guide_through
                       type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(container, &event);
   }
-  ASSERT_TRUE(run_events_until([&] { return controller.aux_dialog != nullptr; }, 2000ms));
+  ASSERT_TRUE(run_events_until([&] { return controller.dialogs().aux_dialog() != nullptr; }, 2000ms));
   WexoGuideDialogWidget* dialog = nullptr;
-  for (QWidget* child : controller.aux_dialog->window()->findChildren<QWidget*>()) {
+  for (QWidget* child : controller.dialogs().aux_dialog()->window()->findChildren<QWidget*>()) {
     if (auto* found = dynamic_cast<WexoGuideDialogWidget*>(child)) dialog = found;
   }
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(dialog->model().axisLabel(), "X");
   dialog->findChild<QPushButton*>("wexo.vector.ok")->click();
   run_events_for(50ms);
-  EXPECT_EQ(controller.divuz_model->undoLabel(), "Create Guide");
+  EXPECT_EQ(controller.raster().divuz_model()->undoLabel(), "Create Guide");
 
   document->close();
   run_events_until([&] { return window.isNull(); }, 2000ms);

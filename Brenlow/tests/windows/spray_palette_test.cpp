@@ -20,6 +20,10 @@
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/raster_session.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 
 namespace brenlow {
 namespace {
@@ -43,11 +47,12 @@ class SprayPalette : public PaletteFixture {
     auto* document = new Document();
     docs_.emplace_back(document);
     std::string error;
-    EXPECT_TRUE(document->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(300, 200, 72, 3, 1, 0xFFFFFF, &error))
+    EXPECT_TRUE(document->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(300, 200, 72, 3, 1,
+                                                                                              0xFFFFFF, &error))
         << error;
     document->makeWindowControllers();
     document->showWindows();
-    EXPECT_TRUE(run_events_until([&] { return document->doc_gui->editor_data_loaded; }, 5000ms));
+    EXPECT_TRUE(run_events_until([&] { return document->doc_gui->document().boot().editor_data_loaded; }, 5000ms));
     manager_->setActiveDoc(document->doc_gui);
     settle();
     return document;
@@ -180,11 +185,11 @@ TEST_F(SprayPalette, a_raster_window_shows_the_note_and_its_roads) {
   QPushButton* pen = view.button("Draw Paths with the Pen (P)");
   ASSERT_TRUE(pen);
   EXPECT_TRUE(pen->isEnabled());
-  raster->doc_gui->is_direct_select = true;
+  raster->doc_gui->tools().set_direct_select(true);
   pen->click();
   settle();
-  EXPECT_FALSE(raster->doc_gui->is_direct_select);
-  EXPECT_EQ(raster->doc_gui->current_tool(), wexo_tool::tool_path);
+  EXPECT_FALSE(raster->doc_gui->tools().is_direct_select());
+  EXPECT_EQ(raster->doc_gui->palettes().current_tool(), wexo_tool::tool_path);
   EXPECT_TRUE(view.button("Place Vector Artwork… (Ctrl+K)")->isEnabled());
 
   // The window closing: the vector face again, enabled.

@@ -47,6 +47,7 @@
 #include "testing/programs.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -70,12 +71,12 @@ class VectorStroke : public VectorPaletteFixture {
   // Runs the palette's sends, then publishes the new record as the engine does.
   void settle_and_describe() {
     settle();
-    controller().svg_info_panel_sui_vm->set_svg_panel(described());
+    controller().palettes().svg_info_panel_sui_vm()->set_svg_panel(described());
     settle();
   }
   std::string saved() {
     std::optional<std::string> text;
-    controller().native_engine().js_get_svg_string_block(
+    controller().vector().native_engine().js_get_svg_string_block(
         [&](const std::optional<std::string>& svg, const std::optional<std::string>&) { text = svg.value_or(""); });
     run_events_until([&] { return text.has_value(); }, std::chrono::seconds(6));
     return text.value_or("");
@@ -250,13 +251,14 @@ class RasterStroke : public PaletteFixture {
     PaletteFixture::SetUp();
     controller_ = open_document()->doc_gui;
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
         << error;
-    controller_->bind_divuz_to_canvas(controller_->main_skia_view);
+    controller_->bind_divuz_to_canvas(controller_->document().main_skia_view());
     settle();
     layer_ = model().layers().newLayer("Sky", "", 255, &error);
     ASSERT_NE(layer_, 0u) << error;
-    controller_->divuz_layers().refreshNow();
+    controller_->palettes().divuz_layers().refreshNow();
     settle();
     manager_->setActiveDoc(controller_);
     settle();
@@ -265,8 +267,10 @@ class RasterStroke : public PaletteFixture {
     controller_.reset();
     PaletteFixture::TearDown();
   }
-  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
-  std::optional<WexoDivuzStrokeFx> band() { return controller_->layer_roads().layerStyleCommands().strokeEffectState(); }
+  skiabridge::RasterSession& model() { return *controller_->raster().divuz_model(); }
+  std::optional<WexoDivuzStrokeFx> band() {
+    return controller_->roads().layer_roads().layerStyleCommands().strokeEffectState();
+  }
 
   std::shared_ptr<WexoDocManager> controller_;
   std::uint64_t layer_ = 0;

@@ -28,6 +28,8 @@
 #include "Brenlow/tests/vector_palette_fixture.h"
 #include "Brenlow/views/WexoSwatchesListHost.h"
 #include "Brenlow/views/WexoSwatchesListView.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 
 namespace brenlow {
 namespace {
@@ -58,8 +60,8 @@ class SwatchDialogs : public VectorPaletteFixture {
     if (!panel) return nullptr;
     return dynamic_cast<WexoSwatchesPaletteView*>(panel->findChild<QWidget*>("WexoSwatchesPaletteView"));
   }
-  WexoSwatchesVM& vm() { return *controller().svg_swatches_vm; }
-  WexoSkiaEngine& engine() { return *controller().skia_engine; }
+  WexoSwatchesVM& vm() { return *controller().palettes().svg_swatches_vm(); }
+  WexoSkiaEngine& engine() { return *controller().vector().skia_engine(); }
   std::optional<WexoSwatch> named(const std::string& name) {
     for (const WexoSwatch& s : vm().swatches()) {
       if (s.name == name) return s;
@@ -190,7 +192,7 @@ TEST_F(SwatchDialogs, new_swatch_starts_at_the_paint_and_adds_what_it_describes)
   WexoSwatchesPaletteView* view = shown();
   ASSERT_TRUE(view);
   select({"box"});
-  controller().svg_info_panel_sui_vm->fillHex.set("#336699");
+  controller().palettes().svg_info_panel_sui_vm()->fillHex.set("#336699");
   settle();
   const std::size_t count = vm().swatches().size();
   const std::size_t steps = engine().undoStackLabels().size();

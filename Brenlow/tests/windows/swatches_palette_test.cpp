@@ -23,6 +23,9 @@
 #include "Brenlow/views/WexoSwatchesListView.h"
 #include "SkiaBridge/WexoSkiaView.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 namespace {
@@ -50,10 +53,10 @@ class SwatchesPalette : public VectorPaletteFixture {
 TEST_F(SwatchesPalette, an_opened_document_loads_its_library_unedited_and_a_click_paints) {
   open_vector_document(kArt, "art.svg");
   settle();
-  WexoSwatchesVM& vm = *controller().svg_swatches_vm;
+  WexoSwatchesVM& vm = *controller().palettes().svg_swatches_vm();
   ASSERT_TRUE(vm.load_completed()) << "the boot loads the window's library";
   EXPECT_FALSE(document_->isDocumentEdited()) << "the load's upkeep leaves the document clean";
-  EXPECT_TRUE(controller().skia_engine->undoStackLabels().empty());
+  EXPECT_TRUE(controller().vector().skia_engine()->undoStackLabels().empty());
 
   WexoSwatchesPaletteView* view = shown();
   ASSERT_TRUE(view);
@@ -90,7 +93,7 @@ TEST_F(SwatchesPalette, an_opened_document_loads_its_library_unedited_and_a_clic
   QApplication::sendEvent(&list, &release);
   settle();
   EXPECT_EQ(view->palette().selectedID, redId);
-  const std::vector<std::string> steps = controller().skia_engine->undoStackLabels();
+  const std::vector<std::string> steps = controller().vector().skia_engine()->undoStackLabels();
   ASSERT_FALSE(steps.empty()) << "the click painted nothing";
   EXPECT_EQ(steps.back(), "Fill Color");
   const svgscene::Scene& scene = *master().masterScene();
@@ -114,11 +117,11 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Sort by Name"), titles.end());
   EXPECT_NE(std::find(titles.begin(), titles.end(), "Merge Swatches (off)"), titles.end());
   EXPECT_TRUE(view->palette().selectedID) << "the paint rule highlights a swatch";
-  view->palette().selectSingle(controller().svg_swatches_vm->swatches().at(0).id);
+  view->palette().selectSingle(controller().palettes().svg_swatches_vm()->swatches().at(0).id);
   view->rebuild();
   EXPECT_FALSE(view->barButton(2)->isEnabled()) << "None alone is nothing to delete";
 
-  WexoSkiaEngine& engine = *controller().skia_engine;
+  WexoSkiaEngine& engine = *controller().vector().skia_engine();
   view->runCommand("sort-name");
   settle();
   // The steps below only add to the stack.
@@ -128,14 +131,15 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
   EXPECT_EQ(view->viewMode(), 2);
   EXPECT_EQ(view->listHost().list().mode(), 2);
 
-  const std::string first = controller().svg_swatches_vm->swatches().at(1).id;
+  const std::string first = controller().palettes().svg_swatches_vm()->swatches().at(1).id;
   view->palette().selectSingle(first);
   view->rebuild();
   EXPECT_TRUE(view->barButton(2)->isEnabled());
   view->runCommand("duplicate");
   settle();
   EXPECT_EQ(engine.undoStackLabels().back(), "Duplicate Swatch");
-  EXPECT_EQ(view->palette().selectedSwatch()->name, controller().svg_swatches_vm->swatches().at(1).name + " copy");
+  EXPECT_EQ(view->palette().selectedSwatch()->name,
+            controller().palettes().svg_swatches_vm()->swatches().at(1).name + " copy");
   view->barButton(2)->click();
   settle();
   EXPECT_EQ(engine.undoStackLabels().back(), "Delete Swatch") << "the button deletes the copy in one step";
@@ -151,7 +155,7 @@ TEST_F(SwatchesPalette, menus_and_the_button_bar_run_their_commands_as_titled_st
 TEST_F(SwatchesPalette, the_shown_counts_follow_undo_redo_and_edits_made_elsewhere) {
   open_vector_document(kTwoBoxes, "boxes.svg");
   settle();
-  WexoSwatchesVM& vm = *controller().svg_swatches_vm;
+  WexoSwatchesVM& vm = *controller().palettes().svg_swatches_vm();
   WexoSwatchesPaletteView* view = shown();
   ASSERT_TRUE(view);
   const auto cyan = std::find_if(vm.swatches().begin(), vm.swatches().end(),
@@ -171,9 +175,9 @@ TEST_F(SwatchesPalette, the_shown_counts_follow_undo_redo_and_edits_made_elsewhe
   run_events_until([&] { return shownUses() == 2; }, std::chrono::milliseconds(3000));
   ASSERT_EQ(shownUses(), 2);
 
-  ASSERT_TRUE(controller().main_skia_view);
-  skiabridge::WexoSkiaView& canvas = controller().main_skia_view->canvas();
-  WexoSkiaEngine& engine = *controller().skia_engine;
+  ASSERT_TRUE(controller().document().main_skia_view());
+  skiabridge::WexoSkiaView& canvas = controller().document().main_skia_view()->canvas();
+  WexoSkiaEngine& engine = *controller().vector().skia_engine();
   struct Step {
     const char* what;
     std::function<void()> run;

@@ -19,6 +19,8 @@
 #include "Brenlow/tests/vector_palette_fixture.h"
 #include "Brenlow/views/WexoSwatchesListHost.h"
 #include "platform/user_defaults.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowVector.h"
 
 namespace brenlow {
 namespace {
@@ -38,12 +40,12 @@ class SwatchesSecondList : public VectorPaletteFixture {
     return dynamic_cast<WexoSwatchesPaletteView*>(panel->findChild<QWidget*>("WexoSwatchesPaletteView"));
   }
   std::string idNamed(const std::string& name) {
-    const std::vector<WexoSwatch>& list = controller().svg_swatches_vm->swatches();
+    const std::vector<WexoSwatch>& list = controller().palettes().svg_swatches_vm()->swatches();
     const auto at = std::find_if(list.begin(), list.end(), [&](const WexoSwatch& s) { return s.name == name; });
     return at == list.end() ? std::string() : at->id;
   }
   std::int64_t positionOf(const std::string& id) {
-    const std::vector<WexoSwatch>& list = controller().svg_swatches_vm->swatches();
+    const std::vector<WexoSwatch>& list = controller().palettes().svg_swatches_vm()->swatches();
     return std::find_if(list.begin(), list.end(), [&](const WexoSwatch& s) { return s.id == id; }) - list.begin();
   }
   static void drop(QWidget& on, const std::string& text) {
@@ -80,7 +82,7 @@ TEST_F(SwatchesSecondList, rows_click_and_drops_move_swatches_unless_filtered) {
   QApplication::sendEvent(row, &press);
   QApplication::sendEvent(row, &release);
   settle();
-  WexoSkiaEngine& engine = *controller().skia_engine;
+  WexoSkiaEngine& engine = *controller().vector().skia_engine();
   EXPECT_EQ(view->palette().selectedID, red);
   ASSERT_FALSE(engine.undoStackLabels().empty());
   EXPECT_EQ(engine.undoStackLabels().back(), "Fill Color");

@@ -80,8 +80,9 @@ std::vector<std::uint8_t> read_ppm(const std::filesystem::path& path, int w, int
 std::shared_ptr<WexoDocManager> document_of(const std::vector<std::uint8_t>& rgb, int w, int h) {
   auto controller = std::make_shared<WexoDocManager>();
   std::string error;
-  EXPECT_TRUE(controller->ensure_divuz_model().files().newDocumentWithWidth(w, h, 72, 3, 1, 0xFFFFFF, &error)) << error;
-  photodoc::PixelLayer* layer = controller->divuz_model->divuzDocument()->background_layer();
+  EXPECT_TRUE(controller->raster().ensure_divuz_model().files().newDocumentWithWidth(w, h, 72, 3, 1, 0xFFFFFF, &error))
+      << error;
+  photodoc::PixelLayer* layer = controller->raster().divuz_model()->divuzDocument()->background_layer();
   for (int c = 0; c < 3; ++c) {
     for (int y = 0; y < h; ++y) {
       std::uint8_t* row = layer->planes[static_cast<std::size_t>(c)].row_to_write(y);
@@ -219,7 +220,7 @@ TEST(TonePalettesOutsideCheck, a_hue_vs_hue_edit_of_sixty_degrees_matches_imagem
   vm.select(vm.addPoint(0.5, 0.5));
   vm.commitOutput("60");
   vm.apply();
-  const photodoc::PixelLayer* layer = controller->divuz_model->divuzDocument()->background_layer();
+  const photodoc::PixelLayer* layer = controller->raster().divuz_model()->divuzDocument()->background_layer();
   int worst = 0;
   for (int y = 0; y < kH; ++y) {
     for (int x = 0; x < kW; ++x) {

@@ -36,6 +36,7 @@
 #include "raster-engine/document/divuz_document.h"
 #include "raster-engine/document/pixel_layer.h"
 #include "testing/preview_canvas.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 
 namespace brenlow {
 namespace {
@@ -47,9 +48,10 @@ using namespace std::chrono_literals;
 std::shared_ptr<WexoDocManager> pattern_document(int mode = 3) {
   auto controller = std::make_shared<WexoDocManager>();
   std::string error;
-  EXPECT_TRUE(controller->ensure_divuz_model().files().newDocumentWithWidth(32, 16, 72, mode, 1, 0xFFFFFF, &error))
+  EXPECT_TRUE(
+      controller->raster().ensure_divuz_model().files().newDocumentWithWidth(32, 16, 72, mode, 1, 0xFFFFFF, &error))
       << error;
-  photodoc::PixelLayer* layer = controller->divuz_model->divuzDocument()->background_layer();
+  photodoc::PixelLayer* layer = controller->raster().divuz_model()->divuzDocument()->background_layer();
   for (std::size_t c = 0; c < layer->planes.size(); ++c) {
     for (int y = 0; y < 16; ++y) {
       std::uint8_t* row = layer->planes[c].row_to_write(y);
@@ -61,7 +63,7 @@ std::shared_ptr<WexoDocManager> pattern_document(int mode = 3) {
 }
 
 std::vector<std::uint8_t> plane_bytes(WexoDocManager& controller, std::size_t c) {
-  const photodoc::PixelLayer* layer = controller.divuz_model->divuzDocument()->background_layer();
+  const photodoc::PixelLayer* layer = controller.raster().divuz_model()->divuzDocument()->background_layer();
   std::vector<std::uint8_t> out;
   for (int y = 0; y < layer->planes[c].rows; ++y) {
     const std::uint8_t* row = layer->planes[c].row(y);
@@ -97,7 +99,7 @@ class TonePalettes : public ::testing::Test {
     controller_.reset();
     platform::drain_main_queue();
   }
-  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
+  skiabridge::RasterSession& model() { return *controller_->raster().divuz_model(); }
 
   static std::vector<std::function<bool()>*> visibility() {
     return {&WexoHistogramVM::shared().paletteVisible, &WexoScopesVM::shared().paletteVisible,
@@ -158,7 +160,7 @@ TEST_F(TonePalettes, histogram_counts_once_per_burst_and_not_at_all_while_hidden
   clock.advance(60ms);
   EXPECT_EQ(vm.countPasses(), passes + 1);
   *shown_ = false;
-  controller_->divuz_document_did_change();
+  controller_->raster().divuz_document_did_change();
   clock.advance(100ms);
   EXPECT_EQ(vm.countPasses(), passes + 1);
   EXPECT_TRUE(vm.stale());
@@ -246,7 +248,7 @@ TEST_F(TonePalettes, levels_on_a_pixel_layer_ends_as_the_levels_command_on_a_dup
   EXPECT_FALSE(vm.isEditing);
   EXPECT_EQ(model().undoCursor(), steps + 1);
   EXPECT_EQ(vm.displayedBand(), WexoAdjLevelsBandValue{}) << "a pixel target is back at identity";
-  ASSERT_TRUE(twin->raster_command_roads().adjustCommands().applyLevels(values, true));
+  ASSERT_TRUE(twin->roads().raster_command_roads().adjustCommands().applyLevels(values, true));
   for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
   EXPECT_NE(plane_bytes(*controller_, 0), plane_bytes(*pattern_document(), 0));
 }
@@ -296,7 +298,7 @@ TEST_F(TonePalettes, levels_previews_a_targeted_mask_or_channel_as_the_release_w
     }
     auto canvas = std::make_shared<skiabridge::PreviewCanvas>();
     // The document manager makes its session as the full model.
-    auto session = std::static_pointer_cast<skiabridge::WexoDivuzModel>(controller_->divuz_model);
+    auto session = std::static_pointer_cast<skiabridge::WexoDivuzModel>(controller_->raster().divuz_model());
     ASSERT_TRUE(session);
     session->bindToSkiaView(canvas);
     photodoc::DivuzDocument& doc = *model().divuzDocument();
@@ -433,7 +435,7 @@ TEST_F(TonePalettes, hsl_curves_apply_on_pixels_or_live_in_a_layer_with_blocks_o
   // The palette's pixels are the command's on a duplicate.
   std::shared_ptr<WexoDocManager> twin = pattern_document();
   std::string twinError;
-  ASSERT_TRUE(twin->divuz_model->adjustments().hslCurvesWithTables(tables.data(), &twinError)) << twinError;
+  ASSERT_TRUE(twin->raster().divuz_model()->adjustments().hslCurvesWithTables(tables.data(), &twinError)) << twinError;
   for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
 }
 
@@ -449,7 +451,7 @@ TEST_F(TonePalettes, scopes_take_a_quick_composite_in_a_burst_and_settle_at_full
   EXPECT_EQ(vm.scopeImage()->height, 256) << "the quick waveform";
   const std::uint64_t generation = vm.scopeContentGen();
   for (int i = 0; i < 3; ++i) {
-    controller_->divuz_document_did_change();
+    controller_->raster().divuz_document_did_change();
     now += 0.1;
     clock.advance(40ms);
     clock.advance(60ms);
@@ -468,7 +470,7 @@ TEST_F(TonePalettes, scopes_take_a_quick_composite_in_a_burst_and_settle_at_full
   vm.setKind(WexoScopeKind::vectorscope);
   EXPECT_EQ(vm.scopeImage(), image) << "the kind already shown renders nothing";
   *shown_ = false;
-  controller_->divuz_document_did_change();
+  controller_->raster().divuz_document_did_change();
   now += 1;
   clock.advance(100ms);
   EXPECT_TRUE(vm.stale());
@@ -484,7 +486,9 @@ TEST_F(TonePalettes, a_levels_layer_merges_down_into_the_layer_below_as_merge_vi
     values.bands = {{30, 128, 200, 10, 240, 100}, {0, 60, 120, 0, 255, 100}};
     values.bands[0].grayLevel = 115;
     std::string error;
-    ASSERT_NE(c->divuz_model->adjustments().newAdjustmentLayer("levels", levelsBandRows(values, 3, 4), "", &error), 0u)
+    ASSERT_NE(
+        c->raster().divuz_model()->adjustments().newAdjustmentLayer("levels", levelsBandRows(values, 3, 4), "", &error),
+        0u)
         << error;
   }
   std::string error;
@@ -492,7 +496,7 @@ TEST_F(TonePalettes, a_levels_layer_merges_down_into_the_layer_below_as_merge_vi
   ASSERT_TRUE(model().layers().mergeDown(adjustment, &error)) << error;
   EXPECT_EQ(model().layerCount(), 1);
   EXPECT_EQ(model().undoLabel(), "Merge Down");
-  ASSERT_TRUE(twin->divuz_model->layers().mergeVisible(&error)) << error;
+  ASSERT_TRUE(twin->raster().divuz_model()->layers().mergeVisible(&error)) << error;
   for (std::size_t c = 0; c < 3; ++c) EXPECT_EQ(plane_bytes(*controller_, c), plane_bytes(*twin, c)) << "plane " << c;
   EXPECT_NE(plane_bytes(*controller_, 0), plane_bytes(*pattern_document(), 0)) << "the levels were drawn in";
 }

@@ -57,13 +57,15 @@ class TransformPalette : public ::testing::Test {
     defaults_ = std::make_unique<platform::UserDefaults>(dir_.path() / "defaults.json");
     document_ = new Document();
     std::string error;
-    ASSERT_TRUE(document_->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(document_->doc_gui->raster().ensure_divuz_model().files().newDocumentWithWidth(400, 300, 72, 3, 1,
+                                                                                               0xFFFFFF, &error))
         << error;
     document_->makeWindowControllers();
     document_->showWindows();
     window_ = document_->windowController();
     ASSERT_TRUE(window_);
-    ASSERT_TRUE(run_events_until([&] { return controller().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
+    ASSERT_TRUE(run_events_until(
+        [&] { return controller().document().boot().editor_data_loaded && canvas().isDivuzDocument(); }, 5000ms));
     // 100 x 50 opaque pixels at (10, 20).
     layer_ = model().layers().newLayer("A", "normal", 255, &error);
     auto& pixels = static_cast<photodoc::PixelLayer&>(*model().divuzDocument()->layers.find(layer_));
@@ -74,8 +76,8 @@ class TransformPalette : public ::testing::Test {
     run_events_until([&] { return window_.isNull(); }, 2000ms);
   }
   WexoDocManager& controller() { return *document_->doc_gui; }
-  skiabridge::WexoSkiaView& canvas() { return controller().main_skia_view->canvas(); }
-  skiabridge::RasterSession& model() { return *controller().divuz_model; }
+  skiabridge::WexoSkiaView& canvas() { return controller().document().main_skia_view()->canvas(); }
+  skiabridge::RasterSession& model() { return *controller().raster().divuz_model(); }
   // A model of the test's own, over its own defaults, shown on screen.
   std::unique_ptr<WexoTransformVM> followingModel() {
     auto vm = std::make_unique<WexoTransformVM>(*defaults_);

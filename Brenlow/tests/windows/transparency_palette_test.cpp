@@ -46,6 +46,9 @@
 #include "platform/main_queue.h"
 #include "vector-engine/commands/selection_state.h"
 #include "vector-engine/scene/scene.h"
+#include "Brenlow/doc-manager/WexoWindowDocument.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
 
 namespace brenlow {
 namespace {
@@ -160,7 +163,7 @@ TEST_F(VectorTransparency, without_a_window_the_vector_face_is_shown_disabled) {
   manager_->setActiveDoc(document_->doc_gui);
   settle();
   EXPECT_TRUE(root.vectorFace()->isEnabled());
-  EXPECT_EQ(root.vectorFace()->face().vm(), controller().svg_info_panel_sui_vm);
+  EXPECT_EQ(root.vectorFace()->face().vm(), controller().palettes().svg_info_panel_sui_vm());
   // The window closes under the palette: the spare model, disabled.
   document_->close();
   settle();
@@ -177,20 +180,21 @@ class RasterTransparency : public PaletteFixture {
     // A shown window, so that previews reach its canvas.
     controller_ = open_document()->doc_gui;
     std::string error;
-    ASSERT_TRUE(controller_->ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
+    ASSERT_TRUE(
+        controller_->raster().ensure_divuz_model().files().newDocumentWithWidth(40, 30, 72, 3, 1, 0xFFFFFF, &error))
         << error;
-    controller_->bind_divuz_to_canvas(controller_->main_skia_view);
+    controller_->bind_divuz_to_canvas(controller_->document().main_skia_view());
     settle();
     layer_ = model().layers().newLayer("Sky", "", 128, &error);
     ASSERT_NE(layer_, 0u) << error;
-    controller_->divuz_layers().refreshNow();
+    controller_->palettes().divuz_layers().refreshNow();
     settle();
   }
   void TearDown() override {
     controller_.reset();
     PaletteFixture::TearDown();
   }
-  skiabridge::RasterSession& model() { return *controller_->divuz_model; }
+  skiabridge::RasterSession& model() { return *controller_->raster().divuz_model(); }
   WexoDivuzLayersVM::Row layer(std::uint64_t id) {
     for (const WexoDivuzLayersVM::Row& row : model().layers().layerTree()) {
       if (row.layerId == id) return row;
@@ -202,7 +206,7 @@ class RasterTransparency : public PaletteFixture {
 };
 
 TEST_F(RasterTransparency, the_face_sets_the_active_layers_opacity_and_blend_one_step_each) {
-  WexoDivuzTransparencyView view(controller_->divuz_layers_model());
+  WexoDivuzTransparencyView view(controller_->palettes().divuz_layers_model());
   WexoDivuzTransparencyFace& face = view.face();
   ASSERT_TRUE(face.activeRow());
   EXPECT_EQ(face.activeRow()->layerId, layer_);
@@ -217,7 +221,7 @@ TEST_F(RasterTransparency, the_face_sets_the_active_layers_opacity_and_blend_one
   for (const Case c : {Case{30.4, 77}, Case{99.5, 255}, Case{1e300, 255}, Case{-20, 0}}) {
     face.commitOpacity(c.percent);
     // What the palette's refresh does after each document change.
-    controller_->divuz_layers().refreshNow();
+    controller_->palettes().divuz_layers().refreshNow();
     EXPECT_EQ(layer(layer_).opacity, c.stored) << c.percent;
   }
   face.commitOpacity(std::nan(""));
@@ -226,14 +230,14 @@ TEST_F(RasterTransparency, the_face_sets_the_active_layers_opacity_and_blend_one
   face.setActiveBlendKey("multiply");
   EXPECT_EQ(layer(layer_).blendKey, "multiply");
   EXPECT_EQ(model().undoCursor(), start + 4);
-  controller_->divuz_layers().refreshNow();
+  controller_->palettes().divuz_layers().refreshNow();
   EXPECT_EQ(face.activeBlendKey(), "multiply");
   settle();
   EXPECT_EQ(face.opacity(), 0) << "the face follows the layer's new opacity";
 }
 
 TEST_F(RasterTransparency, a_slider_release_is_one_step_and_hovering_the_menu_previews) {
-  WexoDivuzTransparencyView view(controller_->divuz_layers_model());
+  WexoDivuzTransparencyView view(controller_->palettes().divuz_layers_model());
   view.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
   EXPECT_TRUE(view.isEnabled());
@@ -289,8 +293,8 @@ TEST_F(RasterTransparency, the_background_and_no_active_layer_disable_the_face) 
   }
   ASSERT_NE(background, 0u);
   model().layers().setActiveLayer(background);
-  controller_->divuz_layers().refreshNow();
-  WexoDivuzTransparencyView view(controller_->divuz_layers_model());
+  controller_->palettes().divuz_layers().refreshNow();
+  WexoDivuzTransparencyView view(controller_->palettes().divuz_layers_model());
   EXPECT_FALSE(view.isEnabled());
   EXPECT_EQ(view.toolTip().toStdString().rfind("Transparency \u2014 the Background layer is always opaque", 0), 0u);
   EXPECT_FALSE(view.knockoutBox()->isEnabled());

@@ -26,6 +26,9 @@
 #include "SkiaBridge/raster-facade/file_road.h"
 #include "SkiaBridge/raster-facade/layer_commands.h"
 #include "SkiaBridge/raster-facade/type_layers_job.h"
+#include "Brenlow/doc-manager/WexoWindowPalettes.h"
+#include "Brenlow/doc-manager/WexoWindowRaster.h"
+#include "Brenlow/doc-manager/WexoWindowTools.h"
 
 namespace brenlow {
 
@@ -41,10 +44,10 @@ class TypeTextPalettes : public PaletteFixture {
     std::string error;
     ASSERT_TRUE(model().files().newDocumentWithWidth(300, 200, 72, 3, 1, 0xFFFFFF, &error)) << error;
     settle();
-    doc().svg_tool_sui_vm->svg_is_divuz.set(true);
+    doc().palettes().svg_tool_sui_vm()->svg_is_divuz.set(true);
     settle();
     manager_->showPalette("Control Palette");
-    doc().select_tool(wexo_tool::tool_text);
+    doc().tools().select_tool(wexo_tool::tool_text);
     settle();
     WexoPalettePanel* panel = manager_->ensurePanel("Control Palette");
     for (int i = 0; i < 100 && !row_; ++i) {
@@ -66,7 +69,7 @@ class TypeTextPalettes : public PaletteFixture {
     PaletteFixture::TearDown();
   }
   WexoDocManager& doc() { return *raster_->doc_gui; }
-  skiabridge::RasterSession& model() { return doc().ensure_divuz_model(); }
+  skiabridge::RasterSession& model() { return doc().raster().ensure_divuz_model(); }
   std::int64_t steps() { return model().undoCursor(); }
   WexoCharacterPaletteVM& vm() { return palette_->model(); }
   static void commit(WexoNumberBoxWidget* box, const char* text) {
@@ -125,8 +128,8 @@ TEST_F(TypeTextPalettes, the_palette_and_the_row_edit_the_selected_type_layer_bo
   EXPECT_EQ(steps(), before + 2);
 
   // Undo: both show the text as it was.
-  doc().divuz_undo();
-  doc().divuz_undo();
+  doc().raster().divuz_undo();
+  doc().raster().divuz_undo();
   ASSERT_TRUE(run_events_until([&] { return vm().fontSize == 36 && row_->state().size == 36; }, kWait));
   EXPECT_EQ(layer_attribute("size"), 36);
   quiet();

@@ -55,13 +55,13 @@ class VectorLayersPalette : public PaletteFixture {
   }
   void open() {
     controller_ = std::make_shared<WexoDocManager>();
-    WexoSkiaEngine& engine = controller_->native_engine();
+    WexoSkiaEngine& engine = controller_->vector().native_engine();
     ASSERT_TRUE(engine.bootMaster(kDrawing));
     // No canvas: the selection goes straight to the master.
     engine.onApplySelectionNids = [this](const std::vector<std::string>& nids) {
       master().masterScene()->selection = master().masterNodeIdsForNids(nids);
     };
-    controller_->bind_layers_engine();
+    controller_->tools().bind_layers_engine();
     manager_->setActiveDoc(controller_);
     refresh();
   }
@@ -70,7 +70,7 @@ class VectorLayersPalette : public PaletteFixture {
     settle();
     view_->rebuild();
   }
-  WexoLayersVM& vm() { return *controller_->svg_layers_vm; }
+  WexoLayersVM& vm() { return *controller_->palettes().svg_layers_vm(); }
   WexoLayersPaletteRow* row(const std::string& id) {
     auto* found = dynamic_cast<WexoLayersPaletteRow*>(view_->rowWithId(id));
     EXPECT_NE(found, nullptr) << id;
@@ -81,7 +81,7 @@ class VectorLayersPalette : public PaletteFixture {
     settle();
     view_->rebuild();
   }
-  skiabridge::WexoSkiaModel& master() { return *controller_->native_engine().native_model; }
+  skiabridge::WexoSkiaModel& master() { return *controller_->vector().native_engine().native_model; }
 
   std::unique_ptr<WexoLayersPaletteView> view_;
   std::shared_ptr<WexoDocManager> controller_;
@@ -260,13 +260,13 @@ TEST_F(VectorLayersPalette, make_clipping_mask_reaches_the_window_and_raster_col
   settle();
   EXPECT_NE(master().serializeMaster().value_or("").find("clip-path"), std::string::npos);
 
-  SVGInfoPanelVM& paint = *controller_->svg_info_panel_sui_vm;
+  SVGInfoPanelVM& paint = *controller_->palettes().svg_info_panel_sui_vm();
   paint.fillHex.set("#112233");
   paint.strokeHex.set("");
-  controller_->swapColors();
+  controller_->tools().swapColors();
   EXPECT_EQ(paint.fillHex(), "#ffffff");
   EXPECT_EQ(paint.strokeHex(), "#112233");
-  controller_->defaultColors();
+  controller_->tools().defaultColors();
   EXPECT_EQ(paint.fillHex(), "#000000");
   EXPECT_EQ(paint.strokeHex(), "#ffffff");
 }
