@@ -107,6 +107,23 @@ JSValueRef note_unhandled(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t cou
   return JSValueMakeUndefined(ctx);
 }
 
+// The one function every run's context reports its unhandled rejections
+// to, made once in a context of its own that lives for the process: the
+// engine holds a context's callback strongly, so a function of the run's
+// own would keep its global object, and all it made, from ever being
+// collected.
+JSObjectRef unhandled_sink() {
+  static JSObjectRef sink = [] {
+    JSGlobalContextRef home = JSGlobalContextCreateInGroup(script_group(), nullptr);
+    JSStringRef name = JSStringCreateWithUTF8CString("unhandledRejection");
+    JSObjectRef function = JSObjectMakeFunctionWithCallback(home, name, note_unhandled);
+    JSStringRelease(name);
+    JSValueProtect(home, function);
+    return function;
+  }();
+  return sink;
+}
+
 // The layer a run draws in. The guides layer is never one: it is locked,
 // left out of the Layers palette, of print and of export, so what a script
 // made there would be lost to the user. Without a drawing layer the items go
@@ -326,12 +343,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSObjectRef global = JSContextGetGlobalObject(ctx);
     std::string unhandled;
     tls_unhandled = &unhandled;
-    {
-      JSStringRef name = JSStringCreateWithUTF8CString("unhandledRejection");
-      JSObjectRef callback = JSObjectMakeFunctionWithCallback(ctx, name, note_unhandled);
-      JSStringRelease(name);
-      JSGlobalContextSetUnhandledRejectionCallback(ctx, callback, nullptr);
-    }
+    JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
 
     {
       // A tool run works in SVG user units, y down (see ai-dom.js).

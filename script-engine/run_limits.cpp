@@ -3,6 +3,7 @@
 #include <jsc/jsc.h>
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <locale>
 #include <sstream>
@@ -37,6 +38,12 @@ constexpr double kPollSeconds = 0.05;
 constexpr double kMemoryReadSeconds = 0.001;
 
 thread_local RunLimits* tls_limits = nullptr;
+
+double wall_seconds() {
+  timespec now{};
+  if (clock_gettime(CLOCK_MONOTONIC, &now) != 0) return 0;
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
 
 double thread_cpu_seconds() {
   timespec now{};
@@ -253,6 +260,7 @@ RunLimits::RunLimits(JSContextGroupRef group, double seconds, double megabytes)
       megabytes_(std::isfinite(megabytes) && megabytes > 0 ? megabytes : 0) {
   tls_limits = this;
   start_cpu_ = thread_cpu_seconds();
+  wall_read_ = wall_seconds();
   start_resident_ = platform::resident_megabytes();
   if (armed()) arm(kPollSeconds);
 }
@@ -292,7 +300,16 @@ bool RunLimits::passed() {
     stop_ = Stop::outside;
     return true;
   }
+  // The thread's CPU time grows no faster than the wall clock, which costs
+  // no system call: until the wall clock says a bound may be due, the CPU
+  // clock is not read (each job round asks).
+  const double due = std::min(seconds_ > 0 ? seconds_ : HUGE_VAL,
+                              megabytes_ > 0 ? memory_read_at_ + kMemoryReadSeconds : HUGE_VAL);
+  const double wall = wall_seconds();
+  if (cpu_read_ + (wall - wall_read_) < due) return false;
   const double cpu = thread_cpu_seconds() - start_cpu_;
+  cpu_read_ = cpu;
+  wall_read_ = wall;
   if (seconds_ > 0 && cpu >= seconds_) {
     stop_ = Stop::time;
   } else if (megabytes_ > 0 && cpu - memory_read_at_ >= kMemoryReadSeconds) {

@@ -93,6 +93,9 @@ class RunLimits {
   int rounds_ = 0;
   int engine_entries_ = 0;
   double memory_read_at_ = -1;
+  // The run's CPU time when last read, and the wall clock then.
+  double cpu_read_ = 0;
+  double wall_read_ = 0;
   JSGlobalContextRef rounds_context_ = nullptr;
 };
 

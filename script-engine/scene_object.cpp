@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -577,6 +578,11 @@ std::vector<std::uint64_t> element_children(RunCtx& ctx, std::uint64_t handle) {
 
 namespace {
 
+std::atomic<std::size_t>& scene_objects() {
+  static std::atomic<std::size_t> count{0};
+  return count;
+}
+
 void gather_text(const Node& node, std::string& out, int depth) {
   if (depth > kScriptTreeDepthLimit) return;
   for (const Node& child : node.children) {
@@ -668,9 +674,13 @@ JSObjectRef make_scene_object(JSContextRef ctx) {
     JSClassDefinition definition = kJSClassDefinitionEmpty;
     definition.className = "Scene";
     definition.staticFunctions = members;
+    definition.finalize = [](JSObjectRef) { scene_objects().fetch_sub(1, std::memory_order_relaxed); };
     return JSClassCreate(&definition);
   }();
+  scene_objects().fetch_add(1, std::memory_order_relaxed);
   return JSObjectMake(ctx, scene_class, nullptr);
 }
+
+std::size_t scene_objects_alive() { return scene_objects().load(std::memory_order_relaxed); }
 
 }  // namespace svgscene

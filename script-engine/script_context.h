@@ -124,6 +124,9 @@ JSValueRef js_arg(JSContextRef ctx, std::size_t count, const JSValueRef argument
 // ---- the scene object "__scene", its members in the order of its table ----
 
 JSObjectRef make_scene_object(JSContextRef ctx);
+// How many of the scene objects made (one a run) the engine has not
+// collected yet: a run's global object that stays reachable keeps its own.
+std::size_t scene_objects_alive();
 // The bridges of the run's hosts that are installed.
 void attach_host_objects(JSContextRef ctx, JSObjectRef global, const RunCtx& run);
 

@@ -6,6 +6,8 @@
 //   2 ms of the echo's, now that the client wakes on its reply's arrival;
 //   p50_over_echo_ms says by how much, p50_echo_ratio and p95_echo_ratio
 //   how many times the echo's);
+// - a trivial script ("1+1") through run_script and the echo, in turns in
+//   the same run (budget: p50 within 3 times the echo's);
 // - cold start: spawning the stdio server to its first answered call
 //   (budget: under 5 s), beside the reference server's;
 // - describing a 500-layer document (budget: under 50 ms).
@@ -257,6 +259,63 @@ void BM_MCPScript1000(benchmark::State& state) {
   calls_through_korvi(state, "run_script", {{"code", "'bench ' + (20 + 22)"}});
 }
 
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+// A trivial script's calls into the running Korvi and the echo's, in turns
+// (ours, echo, ours, echo ...) so that the machine's other load falls on
+// both alike; the medians of the rounds' p50 and p90 (budget: p50 within
+// 3 times the echo's).
+void BM_MCPTrivialScriptAgainstEcho(benchmark::State& state) {
+  if (!sdk_installed() || !fs::exists(everything_server())) {
+    state.SkipWithError("the MCP SDK or server-everything is not installed (scripts/install-deps)");
+    return;
+  }
+  RunningKorvi* app = korvi_app(state);
+  if (!app) return;
+  constexpr int kRounds = 7;
+  constexpr int kCalls = 300;
+  std::vector<double> ours_p50, ours_p90, echo_p50, echo_p90;
+  double ours_kb = 0, echo_kb = 0;
+  for (auto _ : state) {
+    double seconds = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      const json ours = drive({{"tool", "run_script"}, {"arguments", {{"code", "1+1"}}}, {"count", kCalls}},
+                              {KORVI_EXECUTABLE, "--mcp-stdio"}, app->environment());
+      const json echo = drive({{"tool", "echo"}, {"arguments", {{"message", "korvi"}}}, {"count", kCalls}},
+                              {"node", everything_server().string(), "stdio"}, peer_environment());
+      for (const json* found : {&ours, &echo}) {
+        if (found->contains("failure")) {
+          state.SkipWithError((*found)["failure"].get<std::string>().c_str());
+          return;
+        }
+      }
+      ours_p50.push_back(ours.value("p50_ms", 0.0));
+      ours_p90.push_back(ours.value("p90_ms", 0.0));
+      echo_p50.push_back(echo.value("p50_ms", 0.0));
+      echo_p90.push_back(echo.value("p90_ms", 0.0));
+      ours_kb = std::max(ours_kb, ours.value("server_peak_kb", 0.0));
+      echo_kb = std::max(echo_kb, echo.value("server_peak_kb", 0.0));
+      seconds += ours.value("total_ms", 0.0) / 1000.0;
+    }
+    state.SetIterationTime(seconds);
+  }
+  const double p50 = median(ours_p50), p90 = median(ours_p90);
+  const double echo50 = median(echo_p50), echo90 = median(echo_p90);
+  state.counters["p50_ms"] = p50;
+  state.counters["p90_ms"] = p90;
+  state.counters["echo_p50_ms"] = echo50;
+  state.counters["echo_p90_ms"] = echo90;
+  state.counters["p50_echo_ratio"] = echo50 > 0 ? p50 / echo50 : 0;
+  state.counters["p90_echo_ratio"] = echo90 > 0 ? p90 / echo90 : 0;
+  state.counters["server_peak_rss_MiB"] = ours_kb / 1024.0;
+  state.counters["echo_peak_rss_MiB"] = echo_kb / 1024.0;
+  state.counters["host_peak_rss_MiB"] = double(vm_hwm_kb(app->pid())) / 1024.0;
+}
+
 // Spawning the server to its first answered call, as the driver times it
 // (node's own start is not counted).
 void time_cold_start(benchmark::State& state, const json& spec, const std::vector<std::string>& server,
@@ -328,6 +387,7 @@ void BM_MCPDescribe500Layers(benchmark::State& state) {
 BENCHMARK(BM_MCPEcho1000Peer)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPDocumentInfo1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPScript1000)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MCPTrivialScriptAgainstEcho)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPColdStart)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPColdStartPeer)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MCPDescribe500Layers)->Unit(benchmark::kMillisecond);

@@ -105,7 +105,9 @@ function __wexo_member_of(enumeration, value) {
 // write to any other member throws a TypeError naming the class and the
 // member, and so does a write to a member offered only to be read or called;
 // reads are left alone. One guard at the end of a prototype chain serves
-// every class along it.
+// every class along it. A prototype is guarded before anything inherits
+// from it: the engine answers a proxy put into the chain of an object that
+// already serves as a prototype by walking its whole heap.
 var __wexo_guards = new WeakSet();
 function __wexo_class_name(object, name) {
   var typename;
@@ -199,8 +201,6 @@ function __wexo_list(name, list) {
     path: { get: function () { var t = this.__text; return t.indexOf("/") >= 0 ? t.replace(/\/[^\/]*$/, "") || "/" : ""; } }
   }));
   Object.defineProperty(File.prototype, "parent", { get: function () { return new Folder(this.path); }, configurable: true });
-  Folder.prototype = Object.create(File.prototype);
-  Folder.prototype.typename = "Folder";
   ["open", "read", "readln", "write", "writeln", "close", "remove", "rename", "copy", "execute", "getFiles", "create"].forEach(function (m) {
     File.prototype[m] = function () { __wexo_refuse(this.typename, m, NO_FILES); };
   });
@@ -211,6 +211,10 @@ function __wexo_list(name, list) {
   Folder.selectDialog = function () { __wexo_refuse("Folder", "selectDialog", NO_FILES); };
   File.openDialog = File.saveDialog = function () { __wexo_refuse("File", "openDialog", NO_FILES); };
   __wexo_members("File", File.prototype);
+  // Inherited only once guarded, and so guarded by the guard of File.
+  Folder.prototype = Object.create(File.prototype, {
+    typename: { value: "Folder", writable: true, enumerable: true, configurable: true }
+  });
   __wexo_members("Folder", Folder.prototype);
   global.File = File;
   global.Folder = Folder;

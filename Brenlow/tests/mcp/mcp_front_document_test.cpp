@@ -65,5 +65,41 @@ TEST(MCPFrontDocument, the_front_document_is_found_without_listing_the_applicati
   run_events_until([&] { return window.isNull(); }, 2000ms);
 }
 
+TEST(MCPFrontDocument, of_two_document_windows_the_one_brought_to_the_front_last_is_driven) {
+  ensure_qt_test_application();
+  std::string error;
+  QPointer<Document> first = new Document();
+  QPointer<Document> second = new Document();
+  ASSERT_TRUE(first->readFromData(kDrawing, "first.svg", &error)) << error;
+  ASSERT_TRUE(second->readFromData(kDrawing, "second.svg", &error)) << error;
+  for (Document* document : {first.data(), second.data()}) {
+    document->makeWindowControllers();
+    document->showWindows();
+  }
+  QPointer<WexoDocWindowController> first_window = first->windowController();
+  QPointer<WexoDocWindowController> second_window = second->windowController();
+  ASSERT_TRUE(first_window && second_window);
+
+  const std::size_t listed = wexo_window_listings();
+  wexo_note_window_activated(first_window);
+  EXPECT_EQ(frontDocument(), first.data());
+  wexo_note_window_activated(second_window);
+  EXPECT_EQ(frontDocument(), second.data());
+  // A menu or palette brought to the front leaves the document in front.
+  QMenu menu;
+  wexo_note_window_activated(&menu);
+  EXPECT_EQ(frontDocument(), second.data());
+  wexo_note_window_activated(first_window);
+  EXPECT_EQ(frontDocument(), first.data());
+  EXPECT_EQ(wexo_window_listings(), listed) << "a call listed every window of the application";
+
+  // Once the front one closes, the other is in front.
+  first->close();
+  run_events_until([&] { return first_window.isNull(); }, 2000ms);
+  EXPECT_EQ(frontDocument(), second.data());
+  second->close();
+  run_events_until([&] { return second_window.isNull(); }, 2000ms);
+}
+
 }  // namespace
 }  // namespace brenlow
