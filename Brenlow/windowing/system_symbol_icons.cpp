@@ -412,23 +412,32 @@ namespace {
 
 // Symbols whose point Adwaita's pictures miss, drawn here in black on clear
 // at 16 units and inked as the symbolic pictures are: the Curves dialog's
-// curve tool, and the grey and white point eyedroppers, which carry a half
-// and a fully filled dot beside the black point's plain one.
+// curve tool; the grey and white point eyedroppers, which carry a half and a
+// fully filled dot beside the black point's plain one; and the dashed square
+// and rectangle, which Adwaita has only as its checked circle.
 QIcon drawn_symbol_icon(std::string_view symbol) {
   const bool curve = symbol == "point.topleft.down.curvedto.point.bottomright.up";
   const bool half = symbol == "eyedropper.halffull", full = symbol == "eyedropper.full";
-  if (!curve && !half && !full) return {};
-  const QIcon dropper = curve ? QIcon() : freedesktop_icon("color-select");
-  if (!curve && dropper.isNull()) return {};
+  const bool square = symbol == "square.dashed", rectangle = symbol == "rectangle.dashed";
+  const bool blank = curve || square || rectangle;
+  if (!blank && !half && !full) return {};
+  const QIcon dropper = blank ? QIcon() : freedesktop_icon("color-select");
+  if (!blank && dropper.isNull()) return {};
   QIcon drawn;
   for (int side : {16, 32, 64}) {
-    QPixmap picture = curve ? QPixmap(side, side) : dropper.pixmap(side, side);
-    if (curve) picture.fill(Qt::transparent);
+    QPixmap picture = blank ? QPixmap(side, side) : dropper.pixmap(side, side);
+    if (blank) picture.fill(Qt::transparent);
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(side / 16.0, side / 16.0);
     painter.setPen(QPen(Qt::black, 1.5));
-    if (curve) {
+    if (square || rectangle) {
+      QPen dashes(Qt::black, 1.5, Qt::CustomDashLine, Qt::FlatCap, Qt::MiterJoin);
+      dashes.setDashPattern({2, 1.33});
+      painter.setPen(dashes);
+      painter.setBrush(Qt::NoBrush);
+      painter.drawRect(square ? QRectF(2.5, 2.5, 11, 11) : QRectF(1.5, 4, 13, 8));
+    } else if (curve) {
       QPainterPath path(QPointF(3, 3));
       path.cubicTo(3, 13, 13, 3, 13, 13);
       painter.drawPath(path);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -195,6 +196,24 @@ TEST_F(AppTheme, symbols_that_mean_different_things_draw_different_pictures) {
     const QImage second = system_symbol_icon(b).pixmap(QSize(16, 16)).toImage();
     EXPECT_FALSE(first.isNull()) << a;
     EXPECT_NE(first, second) << a << " and " << b << " look alike";
+  }
+}
+
+// The dashed outlines (the Transform palette's symbol, Outline and the
+// template rows) are hollow frames broken into dashes, not a checked circle.
+TEST_F(AppTheme, dashed_outlines_draw_a_hollow_broken_frame) {
+  for (const char* symbol : {"square.dashed", "rectangle.dashed"}) {
+    SCOPED_TRACE(symbol);
+    const QImage picture =
+        system_symbol_icon(symbol).pixmap(QSize(32, 32)).toImage().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_FALSE(picture.isNull());
+    auto inked = [&picture](int x, int y) { return picture.pixelColor(x, y).alpha() > 128; };
+    EXPECT_FALSE(inked(16, 16)) << "the middle is filled";
+    // Along the frame's top edge the ink stops and starts again.
+    const int top = std::string_view(symbol) == "square.dashed" ? 5 : 8;
+    int runs = 0;
+    for (int x = 1; x < 31; ++x) runs += inked(x, top) && !inked(x - 1, top);
+    EXPECT_GE(runs, 3) << "the top edge is not dashed";
   }
 }
 
