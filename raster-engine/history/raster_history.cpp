@@ -177,7 +177,7 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   // resident and written again in place when the step goes back.
   std::unordered_map<const Step*, std::string> kept;
   // Three steps are in flight: the one crossed, the next one read on a
-  // thread of its own meanwhile, and the last one written back on another.
+  // thread of its own, and the one crossed before written back on another.
   // The blocks the written step lets go of take the reads after it.
   struct Aside {
     std::future<bool> result;  // read: the step is resident; write: its data was lost
@@ -282,7 +282,6 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
       reached = false;
       break;
     }
-    if (undoing ? index > target : index + 1 < target) read_ahead(steps[undoing ? index - 1 : index + 1].get());
     step->collect_dirty(dirty);
     if (undoing)
       step->unapply(document);
@@ -293,6 +292,9 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     moved = true;
     position = undoing ? index : index + 1;
     await_behind();
+    // Read once the write before has let go of its blocks: they wait in the
+    // pool for this read alone, however the threads are scheduled.
+    if (position != target) read_ahead(steps[position > target ? position - 1 : position].get());
     write_behind(step);
   }
   if (ahead) {
