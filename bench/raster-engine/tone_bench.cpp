@@ -156,11 +156,6 @@ void BM_Vips_HistFind8(benchmark::State& s) {
 }
 void BM_Vips_Startup(benchmark::State& s) { vips(s, {"vips", "--version"}); }
 
-double median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // 16-bit Levels as the first step of a History and libvips' maplut of the
 // picture it holds in memory (vips_in_memory.h), written to a .v file,
 // taking turns. Each one's memory is its peak over what was resident as it
@@ -205,12 +200,7 @@ void BM_Levels16_AgainstVipsHeld(benchmark::State& state) {
     times[1].push_back(peer.seconds * 1e3);
     added[1].push_back(peer.added_mb());
   }
-  state.counters["korvi_ms"] = median(times[0]);
-  state.counters["vips_ms"] = median(times[1]);
-  state.counters["ratio"] = median(times[0]) / median(times[1]);
-  state.counters["korvi_MB"] = median(added[0]);
-  state.counters["vips_MB"] = median(added[1]);
-  state.counters["added_ratio"] = median(added[0]) / median(added[1]);
+  korvi::bench::report_held_comparison(state, times, added);
 }
 
 }  // namespace

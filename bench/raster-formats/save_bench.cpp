@@ -273,12 +273,7 @@ void BM_SaveTiffLzw16Photo_AgainstVipsHeld(benchmark::State& state) {
     times[1].push_back(peer.seconds * 1e3);
     added[1].push_back(peer.added_mb());
   }
-  state.counters["korvi_ms"] = median(times[0]);
-  state.counters["vips_ms"] = median(times[1]);
-  state.counters["ratio"] = median(times[0]) / median(times[1]);
-  state.counters["korvi_MB"] = median(added[0]);
-  state.counters["vips_MB"] = median(added[1]);
-  state.counters["added_ratio"] = median(added[0]) / median(added[1]);
+  korvi::bench::report_held_comparison(state, times, added);
   state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(ours)) / 1048576.0;
 }
 

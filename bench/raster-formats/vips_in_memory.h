@@ -11,6 +11,9 @@
 //   maplut:    the held picture through a LUT image, written to a file;
 //   gaussblur: the held picture blurred (sigma), written to memory.
 
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
 #include <charconv>
 #include <sstream>
 #include <string>
@@ -93,6 +96,23 @@ inline bool run_vips_held(const std::string& op, const std::string& picture, con
     return false;
   }
   return true;
+}
+
+// Ours ([0]) against the held peer ([1]): each side's median time in ms and
+// median MiB added over its baseline, and the two ratios.
+inline void report_held_comparison(benchmark::State& state, const std::vector<double> (&ms)[2],
+                                   const std::vector<double> (&added_mb)[2]) {
+  auto median = [](std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  state.counters["korvi_ms"] = median(ms[0]);
+  state.counters["vips_ms"] = median(ms[1]);
+  state.counters["ratio"] = median(ms[0]) / median(ms[1]);
+  state.counters["korvi_MB"] = median(added_mb[0]);
+  state.counters["vips_MB"] = median(added_mb[1]);
+  state.counters["added_ratio"] = median(added_mb[0]) / median(added_mb[1]);
 }
 
 }  // namespace korvi::bench
