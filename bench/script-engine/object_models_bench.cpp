@@ -7,7 +7,8 @@
 //   dispatcher does, so the figures are the model's own cost.
 // - a trivial script ("1+1") run on a vector scene and with the photo host,
 //   as an MCP run_script call runs it: the cost of a run's own context with
-//   its object models (the MCP benchmark holds its peer, the echo server).
+//   its object models (the MCP benchmark holds its peer, the echo server),
+//   and a short script that reaches its model.
 // Each reports its peak resident memory beside its time.
 #include <benchmark/benchmark.h>
 
@@ -125,5 +126,12 @@ BENCHMARK(BM_TrivialScript_Vector)->Unit(benchmark::kMicrosecond);
 
 void BM_TrivialScript_Raster(benchmark::State& state) { run_raster(state, "1+1"); }
 BENCHMARK(BM_TrivialScript_Raster)->Unit(benchmark::kMicrosecond);
+
+// A short script that reaches its model, as most do: the cost of loading
+// the model into a run's context.
+void BM_ModelScript_Vector(benchmark::State& state) { run_vector(state, "app.activeDocument.layers.length"); }
+BENCHMARK(BM_ModelScript_Vector)->Unit(benchmark::kMicrosecond);
+void BM_ModelScript_Raster(benchmark::State& state) { run_raster(state, "app.activeDocument.layers.length"); }
+BENCHMARK(BM_ModelScript_Raster)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
