@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -16,12 +17,14 @@
 #include <vector>
 
 #include "Brenlow/models/menus/WexoSplashContent.h"
+#include "SkiaBridge/raster-facade/divuz_file_functions.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
 #include "raster-decode/image_codec.h"
 #include "raster-decode/image_drawing.h"
 #include "raster-decode/image_source.h"
 #include "raster-decode/system_formats.h"
+#include "raw/decode/camera_metadata.h"
 
 namespace brenlow {
 
@@ -44,6 +47,16 @@ bool decoded_without_openimageio(const std::string& path) {
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
   const photodoc::SystemFormat* format = photodoc::sniff_system_format(head, path);
   return format && format->open != nullptr && format->open != &photodoc::open_oiio_codec;
+}
+
+// A camera file, by the extensions the app opens as one.
+bool is_camera_raw(const std::string& path) {
+  std::string extension = std::filesystem::path(path).extension().string();
+  if (extension.size() < 2) return false;
+  extension.erase(0, 1);
+  std::transform(extension.begin(), extension.end(), extension.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return skiabridge::wexo_camera_raw_extensions().count(extension) > 0;
 }
 
 std::unique_ptr<photodoc::ImageSource> own_source(const std::string& path) {
@@ -112,6 +125,11 @@ WexoSplashThumbnails& WexoSplashThumbnails::shared() {
 }
 
 std::optional<std::string> WexoSplashThumbnails::pixelSizeText(const std::string& path) {
+  if (is_camera_raw(path)) {
+    int width = 0, height = 0;
+    if (!korvi::raw::camera_file_pixel_size(path, &width, &height)) return std::nullopt;
+    return std::to_string(width) + " × " + std::to_string(height) + " px";
+  }
   QImageReader reader(QString::fromStdString(path));
   reader.setAutoTransform(false);
   QSize size = reader.size();

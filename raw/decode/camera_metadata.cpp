@@ -44,6 +44,18 @@ int camera_file_orientation(const std::string& path) {
   return code >= 1 && code <= 8 ? code : 1;
 }
 
+bool camera_file_pixel_size(const std::string& path, int* width, int* height) {
+  platform::MappedFile file;
+  if (!file.open(path) || file.size() == 0) return false;
+  RawDecoder decoder;
+  if (!decoder.open(file.data(), file.size()) || decoder.width() < 1 || decoder.height() < 1) return false;
+  const int code = decoder.shot_data().orientation;
+  const bool turned = code >= 5 && code <= 8;
+  *width = turned ? decoder.height() : decoder.width();
+  *height = turned ? decoder.width() : decoder.height();
+  return true;
+}
+
 float camera_file_raf_aspect(const std::string& path) {
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
   if (!file) return 0;

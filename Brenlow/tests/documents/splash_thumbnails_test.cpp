@@ -1,13 +1,17 @@
-// The recent-file rows' facts: pixel sizes as identify reads them, the byte
-// size of other files, a vanished file, and a cache that holds 48 pictures.
+// The recent-file rows' facts: pixel sizes as identify reads them (libraw's
+// raw-identify for camera files), the byte size of other files, a vanished
+// file, and a cache that holds 48 pictures.
 
 #include "Brenlow/doc-manager/WexoSplashThumbnails.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "testing/programs.h"
 #include "testing/temp_dir.h"
@@ -56,6 +60,23 @@ TEST(SplashThumbnails, row_sizes_equal_identify_and_other_files_show_their_bytes
   const WexoSplashRecentInfo gone = load((dir.path() / "gone.png").string());
   EXPECT_FALSE(gone.available);
   EXPECT_EQ(gone.detail, "Not available — moved or deleted");
+}
+
+// A DNG's first directory is its thumbnail (256 x 171 in this one): the row
+// gives the size the file develops to, as libraw reads it.
+TEST(SplashThumbnails, a_camera_file_shows_the_size_it_develops_to) {
+  const std::filesystem::path dng = camera_file();
+  if (dng.empty()) GTEST_SKIP() << "the real camera files are not installed";
+  if (!korvi::testing::program_on_path("raw-identify")) GTEST_SKIP() << "raw-identify is not installed";
+  std::string identified, error;
+  ASSERT_TRUE(korvi::testing::run_program_output({"raw-identify", "-v", dng.string()}, &identified, {}, &error))
+      << error;
+  const std::size_t at = identified.find("Output size:");
+  ASSERT_NE(at, std::string::npos) << identified;
+  int width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(identified.c_str() + at, "Output size: %d x %d", &width, &height), 2) << identified;
+  EXPECT_EQ(WexoSplashThumbnails::pixelSizeText(dng.string()),
+            std::to_string(width) + " × " + std::to_string(height) + " px");
 }
 
 TEST(SplashThumbnails, the_cache_keeps_the_48_latest_pictures) {
