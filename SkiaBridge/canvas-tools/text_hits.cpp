@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "SkiaBridge/canvas-tools/text_metrics.h"
@@ -12,6 +13,7 @@
 #include "platform/numbers.h"
 #include "vector-engine/geometry/node_transforms.h"
 #include "vector-engine/geometry/text_bounds.h"
+#include "vector-engine/scene/ascii_text.h"
 #include "vector-engine/scene/node_state.h"
 #include "vector-engine/scene/scene.h"
 #include "vector-engine/text/text_engine.h"
@@ -139,6 +141,33 @@ TextMeasureMemo::Measure measure_run(svgscene::TextEngine& engine, TextMeasureMe
   return {m.advance, m.ascent, m.descent};
 }
 
+// The blanks as the renderer shows them: line feeds gone, runs of blanks
+// one space, and none at a line's start or end, unless the text or the
+// document keeps its blanks (xml:space="preserve").
+// The node's xml:space, when it says one.
+std::optional<bool> says_preserve(const svgscene::Node& node) {
+  for (const svgscene::Attr& a : node.attrs)
+    if (a.has_value && svgscene::local_name(a.qname) == "space") return svgscene::trim_blanks(a.value) == "preserve";
+  return std::nullopt;
+}
+
+void collapse_blanks(const svgscene::Node& root, const svgscene::Node& text, std::vector<TextRunChunk>& chunks) {
+  std::optional<bool> keep = says_preserve(text);
+  for (const svgscene::Node& top : root.children)
+    if (!keep && top.type == svgscene::NodeType::element) keep = says_preserve(top);
+  const bool preserve = keep.value_or(false);
+  for (TextRunChunk& chunk : chunks) {
+    bool last_was_space = true;
+    for (TextRunChunk::Run& run : chunk.runs) {
+      svgscene::TextSpan span;
+      span.text = std::move(run.text);
+      run.text = svgscene::span_display_text(span, preserve, last_was_space);
+    }
+    for (auto run = chunk.runs.rbegin(); run != chunk.runs.rend(); ++run)
+      if (svgscene::drop_line_end_spaces(run->text, preserve)) break;
+  }
+}
+
 bool text_box_with_font(const svgscene::Node& root, svgscene::TextEngine& engine, const svgscene::Node& text,
                         const svgscene::TextFont& font, std::int32_t anchor, svgscene::Rect* box,
                         TextMeasureMemo* memo = nullptr) {
@@ -163,6 +192,7 @@ bool text_box_with_font(const svgscene::Node& root, svgscene::TextEngine& engine
   std::size_t current = 0;
   double cx = 0, cy = 0;
   if (!te_collect_styled_runs(text, font, anchor, chunks, current, cx, cy)) return false;
+  collapse_blanks(root, text, chunks);
   svgscene::Rect out;
   for (const TextRunChunk& chunk : chunks) {
     double width = 0, asc = 0, desc = 0;

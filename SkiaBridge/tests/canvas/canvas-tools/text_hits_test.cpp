@@ -87,6 +87,28 @@ TEST(TextHits, boxes_of_point_area_and_empty_text) {
 
 // Lines placed by their offset from the line before (as other programs and
 // hand-written files place them) are boxed where they are drawn.
+// The box holds what the renderer draws: the blanks of the source's
+// indentation collapse, and a line's leading and trailing ones are gone,
+// unless the text keeps them.
+TEST(TextHits, a_texts_box_holds_its_blanks_as_they_are_drawn) {
+  NEED_FONTS();
+  svgscene::Scene scene = scene_of(
+      "<text id='plain' x='120' y='40' font-size='24' text-anchor='middle'>black cat</text>"
+      "<text id='indented' x='120' y='40' font-size='24' text-anchor='middle'>\n    black \n\t cat\n  </text>"
+      "<text id='spans' x='120' y='40' font-size='24' text-anchor='middle'>  black <tspan> cat </tspan> </text>"
+      "<text id='kept' x='10' y='40' font-size='24' xml:space='preserve'>  black cat</text>");
+  const svgscene::Rect plain = local_box(scene, "plain");
+  for (const char* id : {"indented", "spans"}) {
+    const svgscene::Rect box = local_box(scene, id);
+    EXPECT_NEAR(box.x0, plain.x0, 1e-6) << id;
+    EXPECT_NEAR(box.x1, plain.x1, 1e-6) << id;
+  }
+  svgscene::TextFont font;
+  font.size = 24;
+  const svgscene::Rect kept = local_box(scene, "kept");
+  EXPECT_NEAR(kept.x1 - kept.x0, engine().measure("  black cat", font).advance, 1e-6);
+}
+
 TEST(TextHits, lines_placed_by_their_offsets_are_boxed_where_they_stand) {
   NEED_FONTS();
   svgscene::Scene scene = scene_of(
