@@ -76,6 +76,9 @@ void install_text_edit_slots(const std::weak_ptr<WexoWindowSession>& weak, WexoS
     skiabridge::TextEditSession* s = session();
     return s && s->changeCase(mode);
   };
+  engine.textEditSealBurst = [session] {
+    if (skiabridge::TextEditSession* s = session()) s->sealBurst();
+  };
 }
 
 void install_text_edit_notices(const std::weak_ptr<WexoWindowSession>& weak, skiabridge::CanvasSinks& canvas) {

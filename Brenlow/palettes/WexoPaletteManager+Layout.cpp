@@ -333,7 +333,11 @@ void WexoPaletteManager::scheduleRefit(const std::string& name) {
 void WexoPaletteManager::refitHeight(WexoPalettePanel* p) {
   if (!p) return;
   const std::optional<double> height = palette_refit_height(fitting_size_of(p).height, window_frame(p).height);
-  if (height) resize_keeping_top(p, {window_frame(p).width, *height});
+  if (!height) return;
+  // The window's minimum follows the content only once its own layout has
+  // run; a stale one would hold a shrinking palette at its old height.
+  if (QLayout* layout = p->layout()) layout->activate();
+  resize_keeping_top(p, {window_frame(p).width, *height});
 }
 
 // ---- Start-up restore and reset ----

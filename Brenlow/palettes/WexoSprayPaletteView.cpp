@@ -5,12 +5,11 @@
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPointer>
 #include <QPushButton>
 #include <QSlider>
-#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -537,18 +536,18 @@ void WexoSprayPaletteView::refresh() {
 void WexoSprayPaletteView::fit_height() {
   // The note's wrapped texts need their height for the palette's width,
   // which a window's minimum size does not count: ask for it outright.
+  // A row just hidden or shown has only queued its box's new layout: the
+  // inner boxes are laid out first, so the sum counts it now.
+  const QList<QWidget*> inner = findChildren<QWidget*>();
+  for (auto it = inner.rbegin(); it != inner.rend(); ++it) {
+    if (QLayout* box = (*it)->layout()) box->activate();
+  }
   layout()->activate();
   const int height = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(kWidth) : layout()->totalSizeHint().height();
   if (height == this->height() && minimumHeight() == height) return;
   setFixedHeight(height);
-  // The frame around it takes the new height once its own layout has run.
-  if (QWidget* panel = window(); panel != this && panel->isVisible()) {
-    QTimer::singleShot(0, panel, [panel = QPointer<QWidget>(panel)] {
-      if (!panel) return;
-      if (QLayout* l = panel->layout()) l->activate();
-      panel->resize(panel->width(), panel->sizeHint().height());
-    });
-  }
+  // The palette's window follows on a later turn, shorter as well as taller.
+  manager_.scheduleRefit("Spray");
 }
 
 }  // namespace brenlow

@@ -95,6 +95,7 @@ bool WexoSkiaEngine::applyToEditedText(
     const std::function<bool(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit) {
   const std::optional<std::string> nid = textEditTargetNid ? textEditTargetNid() : std::nullopt;
   if (!nid || nid->empty()) return false;
+  if (textEditSealBurst) textEditSealBurst();
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return false;
   const std::vector<std::string> element{*nid};
@@ -115,16 +116,6 @@ bool WexoSkiaEngine::applyFontSizeToEditedText(double size) {
   return applyToEditedText([&](skiabridge::WexoSkiaModel& model, const std::vector<std::string>& nids) {
     return model.text().setTextAttrNum(nids, "font-size", size, false);
   });
-}
-
-bool WexoSkiaEngine::applyBoldToEditedText(bool bold) {
-  return applyToEditedText(
-      [&](skiabridge::WexoSkiaModel&, const std::vector<std::string>& nids) { return setTextBold(nids, bold); });
-}
-
-bool WexoSkiaEngine::applyItalicToEditedText(bool italic) {
-  return applyToEditedText(
-      [&](skiabridge::WexoSkiaModel&, const std::vector<std::string>& nids) { return setTextItalic(nids, italic); });
 }
 
 bool WexoSkiaEngine::applyLetterSpacingToEditedText(double spacing) {
@@ -215,16 +206,11 @@ bool WexoSkiaEngine::js_set_font_bold_italic_a(bool bold, bool italic) {
     return true;
   }
   // One step for both: undoing a Bold Italic click must not leave half of it.
-  if (runSelectionCommand([&](skiabridge::WexoSkiaModel& model, const std::vector<std::string>& selection) {
-        return model.text().setTextAttrs(
-            selection, {{"font-weight", bold ? "bold" : "normal"}, {"font-style", italic ? "italic" : "normal"}},
-            true);
-      })) {
-    return true;
-  }
-  const bool weight = applyBoldToEditedText(bold);
-  const bool style = applyItalicToEditedText(italic);
-  return weight || style;
+  const auto both = [&](skiabridge::WexoSkiaModel& model, const std::vector<std::string>& nids) {
+    return model.text().setTextAttrs(
+        nids, {{"font-weight", bold ? "bold" : "normal"}, {"font-style", italic ? "italic" : "normal"}}, true);
+  };
+  return runSelectionCommand(both) || applyToEditedText(both);
 }
 
 bool WexoSkiaEngine::js_set_text_tracking_a(double spacing) {

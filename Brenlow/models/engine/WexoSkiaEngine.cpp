@@ -514,6 +514,8 @@ bool WexoSkiaEngine::runDocumentCommand(const std::function<bool(skiabridge::Wex
 
 bool WexoSkiaEngine::runSelectionCommand(
     const std::function<bool(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>& edit) {
+  // Typing still open would commit after this edit and take its Undo.
+  if (textEditSealBurst) textEditSealBurst();
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return false;
   const std::vector<std::string> selection = native_model->masterSelectionNids();
@@ -525,6 +527,7 @@ bool WexoSkiaEngine::runSelectionCommand(
 std::vector<std::string> WexoSkiaEngine::runSelectionCommandNids(
     const std::function<std::vector<std::string>(skiabridge::WexoSkiaModel&, const std::vector<std::string>&)>&
         edit) {
+  if (textEditSealBurst) textEditSealBurst();
   if (!native_model->hasMaster()) recoverMasterIfMissing();
   if (!native_model->hasMaster()) return {};
   const std::vector<std::string> selection = native_model->masterSelectionNids();

@@ -126,9 +126,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
     WexoSprayStore* spray = nullptr;
   };
 
-  // The feature codes whose commands run natively. The window controller
-  // disables a menu row whose feature the engine does not support; a code
-  // joins this table when its command's master selector is built.
+  // The feature codes whose commands run natively; the window controller
+  // disables a menu row whose feature the engine does not support.
   static const std::set<int>& supportedFeatureCodes();
 
   // An engine without a page, with a master model holding no scene yet.
@@ -140,7 +139,6 @@ class WexoSkiaEngine : public WexoEditorEngine,
   WexoSkiaEngine& operator=(const WexoSkiaEngine&) = delete;
 
   // ---- State ----
-
   // The master; never replaced for the engine's life.
   const std::shared_ptr<skiabridge::WexoSkiaModel> native_model;
   std::optional<WexoLastTransform> last_transform;
@@ -171,6 +169,8 @@ class WexoSkiaEngine : public WexoEditorEngine,
   std::function<bool(const SessionStyle& style)> textEditParaStyle;
   std::function<SessionStyle()> textEditParaReport;
   std::function<bool(const std::string& case_name)> textEditChangeCase;
+  // Commits the typing not yet an undo step, before another edit of the text.
+  std::function<void()> textEditSealBurst;
   std::function<bool(std::optional<double> width, std::optional<double> height)> areaTextSetBoxSize;
 
   // "fill" or "stroke": the chip of the fill/stroke proxy that is active.
@@ -551,8 +551,6 @@ class WexoSkiaEngine : public WexoEditorEngine,
   // or a refusing master answers false.
   bool applyFontFamilyToEditedText(std::string_view family);
   bool applyFontSizeToEditedText(double size);
-  bool applyBoldToEditedText(bool bold);
-  bool applyItalicToEditedText(bool italic);
   bool applyLetterSpacingToEditedText(double spacing);
   bool applyLeadingToEditedText(double leading);
   bool applyWordSpacingToEditedText(double spacing);

@@ -1,7 +1,8 @@
 // The Character and Paragraph palettes over a real vector window: they dim
 // without text, follow the canvas selection of point, area and on-path
-// text, send each control's change to the native engine as one undo step,
-// and send nothing when they only load what the selection holds.
+// text, send each control's change to the native engine as one undo step
+// (after the typing still open, so Undo takes the style back first), and
+// send nothing when they only load what the selection holds.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,7 @@
 #include <array>
 #include <optional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -48,6 +50,7 @@
 #include "Brenlow/windowing/app_appearance.h"
 #include "SkiaBridge/WexoSkiaModel.h"
 #include "SkiaBridge/WexoSkiaView.h"
+#include "SkiaBridge/canvas-tools/text_tool.h"
 #include "SkiaBridge/vector-facade/text.h"
 #include "SkiaBridge/widget/WexoSkiaViewWidget.h"
 #include "platform/atomic_file.h"
@@ -612,6 +615,48 @@ TEST_F(TextPalettesWindow, the_character_palette_reads_on_its_dark_backdrop_lit_
                                 << control->toolTip().toStdString() << " on " << background.name().toStdString();
     }
     EXPECT_GE(measured, 20);
+  }
+}
+
+// A style set while characters are still being typed is its own step after
+// the typing: Undo takes the style back first, then the typing.
+TEST_F(TextPalettesWindow, undo_after_a_style_set_while_typing_takes_back_the_style_first) {
+  struct Case {
+    const char* name;
+    std::function<bool(WexoSkiaEngine&)> set;
+  };
+  const Case cases[] = {
+      {"size", [](WexoSkiaEngine& e) { return e.js_set_font_size_a(40); }},
+      {"bold", [](WexoSkiaEngine& e) { return e.js_set_font_bold_italic_a(true, false); }},
+      {"tracking", [](WexoSkiaEngine& e) { return e.js_set_text_tracking_a(120); }},
+  };
+  skiabridge::WexoSkiaView* canvas = controller().canvas();
+  ASSERT_TRUE(canvas);
+  canvas->setActiveTool("text");
+  auto* tool = canvas->toolAs<skiabridge::TextTool>();
+  ASSERT_TRUE(tool);
+  const std::vector<std::uint64_t> nodes = engine().native_model->masterNodeIdsForNids({"point"});
+  ASSERT_EQ(nodes.size(), 1u);
+  const std::string original = markupOf("point");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    skiabridge::TextEditSession& session = tool->session();
+    if (!session.active()) ASSERT_TRUE(session.begin(nodes[0], {0, 0}, false));
+    session.setCaret(session.graphemeCount(), false);
+    session.insertTyped("xyz");
+    ASSERT_TRUE(c.set(engine()));
+    drain_events_until_quiet();
+    const std::string styled = markupOf("point");
+    ASSERT_NE(styled.find("xyz"), std::string::npos) << styled;
+
+    canvas->editCommands().undo();
+    drain_events_until_quiet();
+    const std::string undone = markupOf("point");
+    EXPECT_NE(undone, styled) << "the style stayed";
+    EXPECT_NE(undone.find("xyz"), std::string::npos) << "the typing went first: " << undone;
+    canvas->editCommands().undo();
+    drain_events_until_quiet();
+    EXPECT_EQ(markupOf("point"), original);
   }
 }
 

@@ -1,6 +1,7 @@
 // The Spray palette: its value texts, the rows that come and go with the
 // shape and direction, the options group opened for custom settings, Reset
-// and Randomize, the Size slider following a size set elsewhere, the
+// and Randomize, the window fitting the group as it opens and closes, the
+// Size slider following a size set elsewhere, the
 // preview in drawn pixels, and the raster window's note with its roads.
 
 #include <gtest/gtest.h>
@@ -10,12 +11,15 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSlider>
+#include <QToolButton>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "Brenlow/models/tool-options/WexoSprayStore.h"
+#include "Brenlow/palettes/WexoPalettePanel.h"
 #include "Brenlow/palettes/WexoSprayPaletteView.h"
 #include "Brenlow/tests/palette_fixture.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -200,6 +204,30 @@ TEST_F(SprayPalette, a_raster_window_shows_the_note_and_its_roads) {
   EXPECT_FALSE(view.rasterFront());
   EXPECT_FALSE(view.rasterNote()->isVisible());
   EXPECT_TRUE(view.settings()->isEnabled());
+}
+
+TEST_F(SprayPalette, its_window_fits_the_options_group_opening_and_closing) {
+  manager_->showPalette("Spray");
+  settle();
+  WexoPalettePanel* panel = manager_->findPalettePanel("Spray");
+  ASSERT_TRUE(panel);
+  WexoSprayPaletteView* view = nullptr;
+  for (QWidget* child : panel->findChildren<QWidget*>())
+    if (auto* found = dynamic_cast<WexoSprayPaletteView*>(child)) view = found;
+  ASSERT_TRUE(view);
+  auto* disclosure = view->findChild<QToolButton*>("wexo.spray.options");
+  ASSERT_TRUE(disclosure);
+  if (view->optionsOpen()) {
+    disclosure->click();
+    settle();
+  }
+  const int closed = panel->height();
+  disclosure->click();
+  ASSERT_TRUE(run_events_until([&] { return panel->height() > closed + 100; }, 2000ms)) << panel->height();
+  // Closed again, the window gives the group's height back.
+  disclosure->click();
+  EXPECT_TRUE(run_events_until([&] { return std::abs(panel->height() - closed) <= 2; }, 2000ms))
+      << panel->height() << " against " << closed;
 }
 
 }  // namespace
