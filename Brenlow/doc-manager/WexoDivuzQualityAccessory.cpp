@@ -213,6 +213,20 @@ bool WexoDivuzQualityAccessory::eventFilter(QObject* watched, QEvent* event) {
         if (filter.startsWith(QString::fromStdString(row.title) + " (")) dialog->selectNameFilter(filter);
       }
       if (!row.ext.empty()) dialog->setDefaultSuffix(QString::fromStdString(row.ext));
+      // A type chosen in the panel's own list is the format saved: the
+      // pop-up, the options and the name's extension follow it.
+      if (followed_panel_ != dialog) {
+        followed_panel_ = dialog;
+        connect(dialog, &QFileDialog::filterSelected, this, [this](const QString& filter) {
+          for (std::size_t i = 0; i < formats_.size(); ++i) {
+            if (!filter.startsWith(QString::fromStdString(formats_[i].title) + " (")) continue;
+            if (formatPopup->currentIndex() == static_cast<int>(i)) return;
+            formatPopup->setCurrentIndex(static_cast<int>(i));
+            format_changed();
+            return;
+          }
+        });
+      }
     }
   }
   return QObject::eventFilter(watched, event);

@@ -98,6 +98,8 @@ class WexoDivuzQualityAccessory : public QObject {
   std::optional<skiabridge::WexoDivuzSaveFormat> current_;
   std::weak_ptr<skiabridge::RasterSession> model_;
   bool filling_ = false;
+  // The panel whose "Files of type" choice the format pop-up follows.
+  QFileDialog* followed_panel_ = nullptr;
 };
 
 }  // namespace brenlow

@@ -9,8 +9,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPainter>
@@ -33,6 +35,7 @@
 #include "Brenlow/doc-manager/WexoSaveRoadUI.h"
 #include "Brenlow/tests/qt_test_app.h"
 #include "Brenlow/views/WexoDivuzSavePreviewView.h"
+#include "Brenlow/windowing/WexoTextPredictions.h"
 #include "SkiaBridge/WexoDivuzModel.h"
 #include "SkiaBridge/raster-facade/modes_and_profiles.h"
 #include "SkiaBridge/raster-facade/file_road.h"
@@ -261,6 +264,41 @@ TEST_F(RasterSavePanel, format_changes_reach_the_callback_and_the_plate_backgrou
   EXPECT_FALSE(accessory.previewPlate->showsCheckerboard);
   EXPECT_EQ(seen, (std::vector<std::string>{"public.png", "public.jpeg"}));
   EXPECT_NE(accessory.infoLabel->text().toStdString().find("40"), std::string::npos);
+}
+
+// The panel's own "Files of type" list and the format pop-up name one format:
+// a type chosen in the list is the one saved, with its options and extension.
+TEST_F(RasterSavePanel, a_type_chosen_in_the_panels_list_is_the_format_the_popup_shows) {
+  auto model = model_of(40, 30);
+  const std::vector<WexoDivuzSaveFormat> formats = WexoDivuzSaveFormat::available();
+  // Made first, so the accessory (which owns its view) goes first.
+  QFileDialog dialog;
+  WexoDivuzQualityAccessory accessory(formats, std::string("public.png"), model, {}, nullptr);
+  dialog.setOption(QFileDialog::DontUseNativeDialog);
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  QStringList filters;
+  for (const WexoDivuzSaveFormat& row : formats)
+    filters << QString::fromStdString(row.title) + " (*." + QString::fromStdString(row.ext) + ")";
+  dialog.setNameFilters(filters);
+  dialog.selectFile("picture.png");
+  installSavePanelAccessory(accessory.view(), &dialog);
+  dialog.show();
+  ASSERT_TRUE(run_events_until([&] { return accessory.view()->isVisible(); }, 2s));
+  auto* types = dialog.findChild<QComboBox*>("fileTypeCombo");
+  ASSERT_NE(types, nullptr);
+  const auto jpeg = std::find_if(formats.begin(), formats.end(),
+                                 [](const WexoDivuzSaveFormat& row) { return row.uti == "public.jpeg"; });
+  ASSERT_NE(jpeg, formats.end());
+  const int index = static_cast<int>(jpeg - formats.begin());
+  types->setCurrentIndex(index);
+  emit types->activated(index);
+  emit types->textActivated(types->itemText(index));
+  ASSERT_TRUE(accessory.currentFormat());
+  EXPECT_EQ(accessory.currentFormat()->uti, "public.jpeg");
+  EXPECT_EQ(accessory.formatPopup->currentData().toString().toStdString(), "public.jpeg");
+  EXPECT_TRUE(accessory.qualityRow->isVisibleTo(accessory.view()));
+  if (auto* name = dialog.findChild<QLineEdit*>("fileNameEdit"))
+    EXPECT_EQ(name->text().toStdString(), "picture." + jpeg->ext);
 }
 
 // ---- The plate ----
