@@ -99,7 +99,7 @@ class WexoDivuzQualityAccessory : public QObject {
   std::weak_ptr<skiabridge::RasterSession> model_;
   bool filling_ = false;
   // The panel whose "Files of type" choice the format pop-up follows.
-  QFileDialog* followed_panel_ = nullptr;
+  QPointer<QFileDialog> followed_panel_;
 };
 
 }  // namespace brenlow

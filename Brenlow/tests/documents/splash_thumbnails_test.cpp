@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "Brenlow/tests/camera_files.h"
 #include "Brenlow/tests/qt_test_app.h"
@@ -71,10 +73,18 @@ TEST(SplashThumbnails, a_camera_file_shows_the_size_it_develops_to) {
   std::string identified, error;
   ASSERT_TRUE(korvi::testing::run_program_output({"raw-identify", "-v", dng.string()}, &identified, {}, &error))
       << error;
+  // "Output size: 1224 x 816"
   const std::size_t at = identified.find("Output size:");
   ASSERT_NE(at, std::string::npos) << identified;
+  const char* end = identified.data() + identified.size();
+  const char* p = identified.data() + at + std::strlen("Output size:");
+  while (p < end && *p == ' ') ++p;
   int width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(identified.c_str() + at, "Output size: %d x %d", &width, &height), 2) << identified;
+  const auto w = std::from_chars(p, end, width);
+  ASSERT_EQ(w.ec, std::errc()) << identified;
+  p = w.ptr;
+  while (p < end && (*p == ' ' || *p == 'x')) ++p;
+  ASSERT_EQ(std::from_chars(p, end, height).ec, std::errc()) << identified;
   EXPECT_EQ(WexoSplashThumbnails::pixelSizeText(dng.string()),
             std::to_string(width) + " × " + std::to_string(height) + " px");
 }
