@@ -9,7 +9,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -17,7 +16,7 @@
 #include <vector>
 
 #include "Brenlow/models/menus/WexoSplashContent.h"
-#include "SkiaBridge/raster-facade/divuz_file_functions.h"
+#include "SkiaBridge/raster-facade/camera_raw_documents.h"
 #include "platform/main_queue.h"
 #include "platform/serial_queue.h"
 #include "raster-decode/image_codec.h"
@@ -47,16 +46,6 @@ bool decoded_without_openimageio(const std::string& path) {
   head.resize(static_cast<std::size_t>(std::max<std::streamsize>(file.gcount(), 0)));
   const photodoc::SystemFormat* format = photodoc::sniff_system_format(head, path);
   return format && format->open != nullptr && format->open != &photodoc::open_oiio_codec;
-}
-
-// A camera file, by the extensions the app opens as one.
-bool is_camera_raw(const std::string& path) {
-  std::string extension = std::filesystem::path(path).extension().string();
-  if (extension.size() < 2) return false;
-  extension.erase(0, 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return skiabridge::wexo_camera_raw_extensions().count(extension) > 0;
 }
 
 std::unique_ptr<photodoc::ImageSource> own_source(const std::string& path) {
@@ -125,7 +114,7 @@ WexoSplashThumbnails& WexoSplashThumbnails::shared() {
 }
 
 std::optional<std::string> WexoSplashThumbnails::pixelSizeText(const std::string& path) {
-  if (is_camera_raw(path)) {
+  if (skiabridge::CameraRawDocuments::isCameraRawFilename(path)) {
     int width = 0, height = 0;
     if (!korvi::raw::camera_file_pixel_size(path, &width, &height)) return std::nullopt;
     return std::to_string(width) + " × " + std::to_string(height) + " px";
