@@ -38,7 +38,7 @@ struct Window {
     app();
     platform::mark_main_thread();
     manager = std::make_shared<WexoDocManager>();
-    manager->settings_source = [] { return utilities::CRSettings{}; };
+    manager->view().set_settings_source([] { return utilities::CRSettings{}; });
     skiabridge::RasterSession& model = manager->ensure_divuz_model();
     std::string error;
     if (!model.files().newDocumentWithWidth(4000, 3000, 300, 3, 1, 0xFFFFFF, &error)) return;

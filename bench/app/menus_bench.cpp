@@ -68,7 +68,7 @@ struct OpenDocuments {
       document->doc_gui->ensure_divuz_model().files().newDocumentWithWidth(big ? 2000 : 64, big ? 1500 : 48, 72,
                                                                    big ? 1 : 3, 0, 0xFFFFFF, &error);
       if (big) {
-        photodoc::DivuzDocument& doc = *document->doc_gui->divuz_model->divuzDocument();
+        photodoc::DivuzDocument& doc = *document->doc_gui->raster().divuz_model()->divuzDocument();
         for (int layer = 1; layer < 100; ++layer) {
           auto pixels = std::make_unique<photodoc::PixelLayer>();
           pixels->name = "Layer " + std::to_string(layer);

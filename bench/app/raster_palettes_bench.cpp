@@ -55,7 +55,7 @@ struct SpilledHistory {
   std::uint64_t spilled = 0;
   SpilledHistory() {
     if (!controller) return;
-    skiabridge::RasterSession& m = *controller->divuz_model;
+    skiabridge::RasterSession& m = *controller->raster().divuz_model();
     m.history().set_spill_limit(1 << 20);
     m.history().set_resident_budget(std::uint64_t{24} << 20);
     std::string error;
@@ -84,7 +84,7 @@ void BM_HistoryJump100Steps_Korvi(benchmark::State& state) {
     vm.refreshNow();
     const std::int64_t target = vm.currentIndex() == 0 ? 100 : 0;
     vm.jumpTo(vm.rows()[static_cast<std::size_t>(target)]);
-    if (h.controller->divuz_model->undoCursor() != target) {
+    if (h.controller->raster().divuz_model()->undoCursor() != target) {
       state.SkipWithError("the jump stopped short");
       return;
     }
@@ -100,7 +100,7 @@ void BM_HistoryJump100Steps_CpOfSpilledBytes(benchmark::State& state) {
     state.SkipWithError("the history did not spill");
     return;
   }
-  const std::filesystem::path spill = h.controller->divuz_model->spillDirectory();
+  const std::filesystem::path spill = h.controller->raster().divuz_model()->spillDirectory();
   korvi::testing::TempDir target;
   for (auto _ : state) {
     if (!korvi::testing::run_program({"cp", "-r", spill.string(), (target.path() / "copy").string()})) {
@@ -124,7 +124,7 @@ void BM_LayersPaletteRebuild_1000Layers(benchmark::State& state) {
     return;
   }
   std::string error;
-  for (int i = 0; i < 1000; ++i) controller->divuz_model->layers().newLayer("", "", -1, &error);
+  for (int i = 0; i < 1000; ++i) controller->raster().divuz_model()->layers().newLayer("", "", -1, &error);
   WexoDivuzLayersVM& vm = controller->divuz_layers();
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
@@ -143,7 +143,7 @@ void BM_PathsPaletteRebuild_200Paths_8000(benchmark::State& state) {
     state.SkipWithError("no document");
     return;
   }
-  skiabridge::RasterSession& m = *controller->divuz_model;
+  skiabridge::RasterSession& m = *controller->raster().divuz_model();
   for (int i = 0; i < 200; ++i) {
     const std::string x = std::to_string(100 + 37 * i), y = std::to_string(200 + 31 * i);
     m.pathsJob().createPathWithData("M" + x + "," + y + " C4000,100 7900,4000 " + y + ",7800 L" + x + ",4000 Z", "saved", "",

@@ -44,6 +44,7 @@
 #include "Brenlow/doc-manager/WexoDocManager.h"
 #include "Brenlow/doc-manager/WexoDocWindowController.h"
 #include "Brenlow/doc-manager/WexoNewDocumentController.h"
+#include "Brenlow/doc-manager/WexoWindowRoads.h"
 #include "Brenlow/doc-manager/XColors.h"
 #include "Brenlow/models/engine/WexoSkiaEngine.h"
 #include "SkiaBridge/WexoSkiaModel.h"
@@ -117,13 +118,13 @@ struct VectorWindow {
     s.controller.openDocumentWithContentsOfURL(path, true,
                                                [&](Document* d, bool, const std::string&) { document = d; });
     if (!document) return;
-    pump_until([&] { return document->doc_gui->editor_data_loaded; }, std::chrono::seconds(60));
+    pump_until([&] { return document->doc_gui->document().boot().editor_data_loaded; }, std::chrono::seconds(60));
     document->end_boot_window();
     s.builder.install_menu_bar(window());
   }
   QMainWindow* window() const { return document ? document->windowController() : nullptr; }
   void select_all() {
-    skiabridge::WexoSkiaModel& master = *document->doc_gui->skia_model;
+    skiabridge::WexoSkiaModel& master = *document->doc_gui->vector().skia_model();
     const std::vector<std::string> nids = master.masterSelectAllNids(std::nullopt);
     master.masterScene()->selection = master.masterNodeIdsForNids(nids);
     document->doc_gui->native_engine().selectedPanel(nids);
@@ -241,9 +242,9 @@ void BM_PasteA0PDF_Korvi(benchmark::State& state) {
   const std::string& pdf = a0_page();
   korvi::testing::reset_peak_rss();
   for (auto _ : state) {
-    if (!w.document->doc_gui->artwork_paste().paste_pdf_artwork(pdf)) return state.SkipWithError("nothing was pasted");
+    if (!w.document->doc_gui->roads().artwork_paste().paste_pdf_artwork(pdf)) return state.SkipWithError("nothing was pasted");
     state.PauseTiming();
-    w.document->doc_gui->skia_model->undo();
+    w.document->doc_gui->vector().skia_model()->undo();
     state.ResumeTiming();
   }
   const WexoArtworkPasteRoad::PDFArtwork& art = a0_artwork();
@@ -288,7 +289,7 @@ void BM_PickerDrag1000Paths_Korvi(benchmark::State& state) {
   int round = 0;
   for (auto _ : state) {
     ++round;
-    const std::int64_t before = m.skia_model->undoCursor();
+    const std::int64_t before = m.vector().skia_model()->undoCursor();
     m.native_engine().pick_color("#ff0000", SVGPanelEnumColorType::fill);
     platform::drain_main_queue();
     WexoColorPickerWindow* picker = m.color_picker().color_window();
@@ -308,7 +309,7 @@ void BM_PickerDrag1000Paths_Korvi(benchmark::State& state) {
     state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) / 1e9 / 60);
     platform::drain_main_queue();
     pump_until([] { return false; }, std::chrono::milliseconds(50));
-    steps = m.skia_model->undoCursor() - before;
+    steps = m.vector().skia_model()->undoCursor() - before;
   }
   state.counters["undo_steps"] = static_cast<double>(steps);
   state.counters["previewed"] = previewed ? 1 : 0;
