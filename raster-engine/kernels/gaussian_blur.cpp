@@ -278,9 +278,12 @@ void strip_in(const unsigned int* t, std::ptrdiff_t t_stride, const std::int32_t
 
 #undef KORVI_LOAD4
 
-// Intermediate rows per block of the banded blur: the two blocks in flight
-// stay in the caches while the vertical pass reads them.
-constexpr std::int32_t kBlockRows = 256;
+// Intermediate rows per block of the banded blur. Each block ends in a wait
+// for every worker, and on a busy machine a worker put off by the scheduler
+// holds that wait: fewer, taller blocks keep a 24 MP blur at a handful of
+// waits per plane, while the two blocks in flight stay small beside the
+// plane.
+constexpr std::int32_t kBlockRows = 1024;
 
 template <typename View, typename Intermediate>
 struct Blur {
