@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <cassert>
 #include <functional>
-#include <future>
 #include <optional>
 #include <unordered_map>
 
 #include "platform/set_error.h"
+#include "platform/worker_pool.h"
 #include "raster-engine/document/bit_depth.h"
 
 namespace photodoc {
@@ -180,7 +180,8 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
   // thread of its own, and the one crossed before written back on another.
   // The blocks the written step lets go of take the reads after it.
   struct Aside {
-    std::future<bool> result;  // read: the step is resident; write: its data was lost
+    platform::PoolTask task;
+    bool result = false;  // read: the step is resident; write: its data was lost
     std::vector<std::string> warnings;
     Step* step = nullptr;
     std::string file;         // the read step's kept file
@@ -195,17 +196,23 @@ bool History::jump_to(DivuzDocument& document, std::uint64_t target) {
     largest = std::max(largest, steps[i]->spilled_bytes);
   spill_pool_.set_capacity(largest + largest / 4);
 
+  // On a pool thread, not a thread of its own per step: a jump over a
+  // hundred steps would start two hundred. When no pool thread is free, the
+  // wait runs the work itself.
   auto run_aside = [](Aside& aside, std::function<bool(Aside&)> work) {
-    aside.result = std::async(std::launch::async, [&aside, work = std::move(work)] {
-      held_warnings = &aside.warnings;
-      const bool result = work(aside);
-      held_warnings = nullptr;
-      return result;
+    aside.task = platform::PoolTask([&aside, work = std::move(work)] {
+      struct Hold {
+        std::vector<std::string>* outer = held_warnings;
+        explicit Hold(std::vector<std::string>* into) { held_warnings = into; }
+        ~Hold() { held_warnings = outer; }
+      } hold(&aside.warnings);
+      aside.result = work(aside);
     });
   };
   // Waits for the work and passes its warnings on from this thread.
   auto finish = [this](Aside& aside) {
-    const bool result = aside.result.get();
+    aside.task.wait();
+    const bool result = aside.result;
     for (const std::string& message : aside.warnings) warn(message);
     return result;
   };
