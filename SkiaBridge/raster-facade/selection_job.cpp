@@ -349,12 +349,6 @@ bool image_usable(const std::shared_ptr<const photodoc::Clipboard>& image) {
   return image && !image->planes.empty() && !image->rect.empty();
 }
 
-bool board_offers(const WexoPasteboard& board, std::string_view mime) {
-  for (const std::string& type : board.types())
-    if (type == mime) return true;
-  return false;
-}
-
 bool board_carries_token() {
   ClipboardState& s = state();
   if (!s.pasteboard || s.token.empty()) return false;
