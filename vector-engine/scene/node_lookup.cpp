@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/worker_pool.h"
+
 namespace svgscene {
 
 NodeLookup::Slot* NodeLookup::Slots::find(std::uint64_t id) {
@@ -201,6 +203,59 @@ bool NodeLookup::take_child(std::uint64_t parent_id, std::size_t index, Node* ou
 
 namespace {
 
+// From this many nodes a batch swap runs on the pool, in bands of at least
+// kSwapBand; fewer swap quicker here than handed over.
+constexpr std::size_t kPooledSwaps = 2048;
+constexpr int kSwapBand = 128;
+
+// The ids of a subtree and the places they hold, in pre-order.
+struct Placed {
+  std::uint64_t id = 0;
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+};
+
+void gather_ids(const Node& node, std::vector<std::uint64_t>& out) {
+  out.push_back(node.id);
+  for (const Node& child : node.children) gather_ids(child, out);
+}
+
+void gather_places(const Node& node, std::uint64_t parent_id, std::size_t index, std::vector<Placed>& out) {
+  out.push_back({node.id, parent_id, index});
+  for (std::size_t i = 0; i < node.children.size(); ++i) gather_places(node.children[i], node.id, i, out);
+}
+
+// The ids that one band of a batch swap took out of the tree and put in.
+struct SwapBand {
+  std::vector<std::uint64_t> gone;
+  std::vector<Placed> came;
+};
+
+// Swaps nodes[k] with the child at at[k] of `parent` for every k, on the
+// pool. The threads that described or drew the children just before share
+// their lines, which makes a swap on one thread cost several times one of
+// nodes only it has touched. Each band notes the ids it moved, which is all
+// the index needs, so that the caller reads the short lists and not the
+// nodes the bands wrote.
+std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>& at, std::vector<Node>& nodes) {
+  std::vector<Node>& children = parent.children;
+  const int count = static_cast<int>(at.size());
+  const platform::BandPlan plan = platform::plan_bands(count, kSwapBand, platform::band_budget() * 4);
+  std::vector<SwapBand> bands(static_cast<std::size_t>(plan.bands));
+  platform::parallel_bands(count, plan, [&](int first, int last) {
+    SwapBand& band = bands[static_cast<std::size_t>(first / plan.band_length)];
+    band.gone.reserve(static_cast<std::size_t>(last - first));
+    band.came.reserve(static_cast<std::size_t>(last - first));
+    for (int k = first; k < last; ++k) {
+      const auto j = static_cast<std::size_t>(k);
+      std::swap(children[at[j]], nodes[j]);
+      gather_ids(nodes[j], band.gone);
+      gather_places(children[at[j]], parent.id, at[j], band.came);
+    }
+  });
+  return bands;
+}
+
 bool rising_below(const std::vector<std::size_t>& at, std::size_t end) {
   for (std::size_t j = 0; j < at.size(); ++j) {
     if (at[j] >= end || (j > 0 && at[j] <= at[j - 1])) return false;
@@ -297,6 +352,23 @@ bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::s
   std::vector<Node>& children = parent->children;
   for (std::size_t k = 0; k < at.size(); ++k) {
     if (at[k] >= children.size() || children[at[k]].id != ids[k]) return false;
+  }
+  if (at.size() >= kPooledSwaps && !ambiguous_) {
+    // Every node that left is dropped before any that came is added, as below.
+    const std::vector<SwapBand> bands = swap_in_bands(*parent, at, nodes);
+    for (const SwapBand& band : bands) {
+      for (const std::uint64_t id : band.gone) slots_.erase(id);
+    }
+    for (const SwapBand& band : bands) {
+      for (const Placed& p : band.came) {
+        if (!slots_.try_emplace(p.id, Slot{p.parent_id, p.index}) || p.id == root_->id) {
+          // Lookups walk from now until the next build, as add_subtree leaves them.
+          ambiguous_ = true;
+          return true;
+        }
+      }
+    }
+    return true;
   }
   for (std::size_t k = 0; k < at.size(); ++k) std::swap(children[at[k]], nodes[k]);
   if (ambiguous_) {
