@@ -1,6 +1,7 @@
 #include "vector-engine/scene/node_lookup.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 #include "platform/worker_pool.h"
@@ -49,6 +50,13 @@ void NodeLookup::Slots::erase(std::uint64_t id) {
   } else {
     count_ -= sparse_.erase(id);
   }
+}
+
+bool NodeLookup::Slots::erase_within(std::uint64_t id, std::size_t* erased) {
+  if (id >= dense_.size()) return false;
+  if (dense_[id].used) ++*erased;
+  dense_[id].used = false;
+  return true;
 }
 
 void NodeLookup::Slots::clear() {
@@ -215,41 +223,44 @@ struct Placed {
   std::size_t index = 0;
 };
 
-void gather_ids(const Node& node, std::vector<std::uint64_t>& out) {
-  out.push_back(node.id);
-  for (const Node& child : node.children) gather_ids(child, out);
-}
-
 void gather_places(const Node& node, std::uint64_t parent_id, std::size_t index, std::vector<Placed>& out) {
   out.push_back({node.id, parent_id, index});
   for (std::size_t i = 0; i < node.children.size(); ++i) gather_places(node.children[i], node.id, i, out);
 }
 
-// The ids that one band of a batch swap took out of the tree and put in.
+// What one band of a batch swap leaves to the index: the ids it took out
+// that `drop` did not take, how many `drop` took, and the ids it put in.
 struct SwapBand {
   std::vector<std::uint64_t> gone;
+  std::size_t dropped = 0;
   std::vector<Placed> came;
 };
+
+void gather_ids(const Node& node, const std::function<bool(std::uint64_t, std::size_t*)>& drop, SwapBand& band) {
+  if (!drop(node.id, &band.dropped)) band.gone.push_back(node.id);
+  for (const Node& child : node.children) gather_ids(child, drop, band);
+}
 
 // Swaps nodes[k] with the child at at[k] of `parent` for every k, on the
 // pool. The threads that described or drew the children just before share
 // their lines, which makes a swap on one thread cost several times one of
-// nodes only it has touched. Each band notes the ids it moved, which is all
-// the index needs, so that the caller reads the short lists and not the
-// nodes the bands wrote.
-std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>& at, std::vector<Node>& nodes) {
+// nodes only it has touched. Each band drops the ids it took out through
+// `drop`, which different ids may run at once, and notes the rest and the
+// ids it put in, so that the caller reads short lists and not the nodes
+// the bands wrote.
+std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>& at, std::vector<Node>& nodes,
+                                    const std::function<bool(std::uint64_t, std::size_t*)>& drop) {
   std::vector<Node>& children = parent.children;
   const int count = static_cast<int>(at.size());
   const platform::BandPlan plan = platform::plan_bands(count, kSwapBand, platform::band_budget() * 4);
   std::vector<SwapBand> bands(static_cast<std::size_t>(plan.bands));
   platform::parallel_bands(count, plan, [&](int first, int last) {
     SwapBand& band = bands[static_cast<std::size_t>(first / plan.band_length)];
-    band.gone.reserve(static_cast<std::size_t>(last - first));
     band.came.reserve(static_cast<std::size_t>(last - first));
     for (int k = first; k < last; ++k) {
       const auto j = static_cast<std::size_t>(k);
       std::swap(children[at[j]], nodes[j]);
-      gather_ids(nodes[j], band.gone);
+      gather_ids(nodes[j], drop, band);
       gather_places(children[at[j]], parent.id, at[j], band.came);
     }
   });
@@ -354,9 +365,12 @@ bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::s
     if (at[k] >= children.size() || children[at[k]].id != ids[k]) return false;
   }
   if (at.size() >= kPooledSwaps && !ambiguous_) {
-    // Every node that left is dropped before any that came is added, as below.
-    const std::vector<SwapBand> bands = swap_in_bands(*parent, at, nodes);
+    // Every node that left is dropped before any that came is added, as
+    // below. The ids in the tree are distinct, so the bands drop different ones.
+    const std::vector<SwapBand> bands = swap_in_bands(
+        *parent, at, nodes, [this](std::uint64_t id, std::size_t* erased) { return slots_.erase_within(id, erased); });
     for (const SwapBand& band : bands) {
+      slots_.settle(band.dropped);
       for (const std::uint64_t id : band.gone) slots_.erase(id);
     }
     for (const SwapBand& band : bands) {

@@ -94,6 +94,12 @@ class NodeLookup {
     // False, leaving the slot as it was, when the id has one.
     bool try_emplace(std::uint64_t id, Slot slot);
     void erase(std::uint64_t id);
+    // As erase, for an id the table indexed by id reaches: erasures of
+    // different ids may then run on several threads at once, each counting
+    // into its own `erased`, which `settle` takes off afterwards. False, with
+    // nothing done, for an id beyond the table, which erase must take.
+    bool erase_within(std::uint64_t id, std::size_t* erased);
+    void settle(std::size_t erased) { count_ -= erased; }
     void clear();
 
    private:
