@@ -242,9 +242,9 @@ void gather_ids(const Node& node, const std::function<bool(std::uint64_t, std::s
 }
 
 // Swaps nodes[k] with the child at at[k] of `parent` for every k, on the
-// pool. The threads that described or drew the children just before share
-// their lines, which makes a swap on one thread cost several times one of
-// nodes only it has touched. Each band drops the ids it took out through
+// pool. Where the threads that described or drew the children share their
+// lines, a swap on one thread costs several times one of nodes only it has
+// touched. Each band drops the ids it took out through
 // `drop`, which different ids may run at once, and notes the rest and the
 // ids it put in, so that the caller reads short lists and not the nodes
 // the bands wrote.
@@ -356,7 +356,7 @@ bool NodeLookup::swap_child(std::uint64_t parent_id, std::size_t index, std::uin
 }
 
 bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::size_t>& at,
-                               const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes) {
+                               const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes, bool on_pool) {
   if (at.size() != ids.size() || at.size() != nodes.size()) return false;
   Node* parent = find(parent_id);
   if (parent == nullptr) return false;
@@ -364,7 +364,7 @@ bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::s
   for (std::size_t k = 0; k < at.size(); ++k) {
     if (at[k] >= children.size() || children[at[k]].id != ids[k]) return false;
   }
-  if (at.size() >= kPooledSwaps && !ambiguous_) {
+  if (on_pool && at.size() >= kPooledSwaps && !ambiguous_) {
     // Every node that left is dropped before any that came is added, as
     // below. The ids in the tree are distinct, so the bands drop different ones.
     const std::vector<SwapBand> bands = swap_in_bands(
