@@ -211,10 +211,13 @@ bool NodeLookup::take_child(std::uint64_t parent_id, std::size_t index, Node* ou
 
 namespace {
 
-// From this many nodes a batch swap runs on the pool, in bands of at least
-// kSwapBand; fewer swap quicker here than handed over.
+// From this many nodes a batch swap runs on the pool, in at most
+// kSwapBands bands of at least kSwapBand; fewer swap quicker here than
+// handed over. Each thread woken costs this one a wake-up, about as long
+// as a few hundred swaps, so a few bands beat one for every thread.
 constexpr std::size_t kPooledSwaps = 2048;
 constexpr int kSwapBand = 128;
+constexpr int kSwapBands = 8;
 
 // The ids of a subtree and the places they hold, in pre-order.
 struct Placed {
@@ -252,7 +255,7 @@ std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>
                                     const std::function<bool(std::uint64_t, std::size_t*)>& drop) {
   std::vector<Node>& children = parent.children;
   const int count = static_cast<int>(at.size());
-  const platform::BandPlan plan = platform::plan_bands(count, kSwapBand, platform::band_budget() * 4);
+  const platform::BandPlan plan = platform::plan_bands(count, kSwapBand, kSwapBands);
   std::vector<SwapBand> bands(static_cast<std::size_t>(plan.bands));
   platform::parallel_bands(count, plan, [&](int first, int last) {
     SwapBand& band = bands[static_cast<std::size_t>(first / plan.band_length)];
