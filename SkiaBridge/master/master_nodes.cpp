@@ -199,8 +199,16 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   out.nids.resize(ids.size());
   (void)scene.find(ids.front());
   const Scene& reading = scene;
+  // As the selection report cuts its bands: none below two thousand, and
+  // finer than one a thread above, for the threads that wake late. Read
+  // after a command, its lines are no command's to write next.
+  constexpr int kMinPooled = 2048;
+  constexpr int kMinBand = 256;
   const int count = static_cast<int>(ids.size());
-  platform::parallel_bands(count, named_plan(count), [&](int first, int last) {
+  const platform::BandPlan plan = count < kMinPooled
+                                      ? platform::plan_bands(count, count, 1)
+                                      : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+  platform::parallel_bands(count, plan, [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       const auto at = static_cast<std::size_t>(i);
       const Node* node = reading.find(ids[at]);
