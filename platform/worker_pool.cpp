@@ -74,9 +74,13 @@ class Pool {
       std::lock_guard lock(mutex_);
       for (int i = 0; i < helpers; ++i) queue_.push_back(work);
     }
-    if (helpers == 1) wake_.notify_one();
-    else
+    // Waking every parked thread for a few bands costs the poster a wake-up
+    // each: only as many are woken as there are entries.
+    if (helpers >= thread_count_ - 1) {
       wake_.notify_all();
+    } else {
+      for (int i = 0; i < helpers; ++i) wake_.notify_one();
+    }
   }
 
   void run(const std::shared_ptr<Job>& job) {

@@ -133,6 +133,18 @@ std::uint64_t wexo_node_id_for_nid(const Node& root, std::string_view nid) {
 
 namespace {
 
+// How a read of `count` nodes' nids is cut. One read costs less than the
+// cache lines the pool's threads would then share with this one, which the
+// command's own edit of those nodes must take back from them right after:
+// a selection of thousands is read here, and only a far larger one is cut
+// finer than one band a thread, for the threads that wake late.
+platform::BandPlan named_plan(int count) {
+  constexpr int kMinPooled = 1 << 15;
+  constexpr int kMinBand = 2048;
+  return count < kMinPooled ? platform::plan_bands(count, count, 1)
+                            : platform::plan_bands(count, kMinBand, platform::band_budget() * 4);
+}
+
 // The selection's ids when `nids` are, in order, exactly the nids its nodes
 // carry: the usual question after a command, answered without walking the
 // tree. Empty otherwise.
@@ -156,9 +168,8 @@ std::vector<WexoNamedNode> wexo_named_nodes(Scene& scene, const std::vector<std:
   // which never repair it, answer through it.
   (void)scene.find(ids.front());
   const Scene& reading = scene;
-  // A shorter list is looked up quicker here than handed to a busy pool.
-  constexpr int kMinBand = 1024;
-  platform::parallel_bands(static_cast<int>(ids.size()), kMinBand, 0, [&](int first, int last) {
+  const int count = static_cast<int>(ids.size());
+  platform::parallel_bands(count, named_plan(count), [&](int first, int last) {
     for (int i = first; i < last; ++i) {
       WexoNamedNode& named = out[static_cast<std::size_t>(i)];
       named.node = reading.find(ids[static_cast<std::size_t>(i)]);
@@ -189,7 +200,8 @@ WexoNamedSelection wexo_named_selection(Scene& scene) {
   (void)scene.find(ids.front());
   const Scene& reading = scene;
   // As the selection report cuts its bands: none below two thousand, and
-  // finer than one a thread above, for the threads that wake late.
+  // finer than one a thread above, for the threads that wake late. Read
+  // after a command, its lines are no command's to write next.
   constexpr int kMinPooled = 2048;
   constexpr int kMinBand = 256;
   const int count = static_cast<int>(ids.size());

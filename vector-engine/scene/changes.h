@@ -238,6 +238,9 @@ class ReplaceNodeChange : public NodeSlotChange {
 // does it for each, in one pass: at the rising `places`, the child is
 // `old_ids[k]` unapplied and `new_ids[k]` applied, and `holder[k]` holds the
 // other one. Undo and redo walk one list instead of one record per node.
+// The first apply swaps in nodes this thread has just built for children
+// it has just read; an undo or redo comes after the pool's threads have
+// drawn or described them, and swaps a long list there.
 class ReplaceNodesChange : public Change {
  public:
   std::uint64_t parent_id = 0;
@@ -246,10 +249,16 @@ class ReplaceNodesChange : public Change {
   std::vector<std::uint64_t> new_ids;
   std::vector<Node> holder;
 
-  void apply(NodeLookup& nodes) override { nodes.swap_children(parent_id, places, old_ids, holder); }
-  void unapply(NodeLookup& nodes) override { nodes.swap_children(parent_id, places, new_ids, holder); }
+  void apply(NodeLookup& nodes) override {
+    nodes.swap_children(parent_id, places, old_ids, holder, replayed_);
+    replayed_ = true;
+  }
+  void unapply(NodeLookup& nodes) override { nodes.swap_children(parent_id, places, new_ids, holder, true); }
   void collect(IdSet& ids) const override;
   ChangeKind kind() const override { return ChangeKind::replace_nodes; }
+
+ private:
+  bool replayed_ = false;
 };
 
 // Nodes that leave their parents and arrive at others (or the same) in one

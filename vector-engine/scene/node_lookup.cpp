@@ -1,7 +1,10 @@
 #include "vector-engine/scene/node_lookup.h"
 
 #include <algorithm>
+#include <functional>
 #include <utility>
+
+#include "platform/worker_pool.h"
 
 namespace svgscene {
 
@@ -47,6 +50,13 @@ void NodeLookup::Slots::erase(std::uint64_t id) {
   } else {
     count_ -= sparse_.erase(id);
   }
+}
+
+bool NodeLookup::Slots::erase_within(std::uint64_t id, std::size_t* erased) {
+  if (id >= dense_.size()) return false;
+  if (dense_[id].used) ++*erased;
+  dense_[id].used = false;
+  return true;
 }
 
 void NodeLookup::Slots::clear() {
@@ -201,6 +211,65 @@ bool NodeLookup::take_child(std::uint64_t parent_id, std::size_t index, Node* ou
 
 namespace {
 
+// From this many nodes a batch swap runs on the pool, in at most
+// kSwapBands bands of at least kSwapBand; fewer swap quicker here than
+// handed over. Each thread woken costs this one a wake-up, about as long
+// as a few hundred swaps, so a few bands beat one for every thread.
+constexpr std::size_t kPooledSwaps = 2048;
+constexpr int kSwapBand = 128;
+constexpr int kSwapBands = 8;
+
+// The ids of a subtree and the places they hold, in pre-order.
+struct Placed {
+  std::uint64_t id = 0;
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+};
+
+void gather_places(const Node& node, std::uint64_t parent_id, std::size_t index, std::vector<Placed>& out) {
+  out.push_back({node.id, parent_id, index});
+  for (std::size_t i = 0; i < node.children.size(); ++i) gather_places(node.children[i], node.id, i, out);
+}
+
+// What one band of a batch swap leaves to the index: the ids it took out
+// that `drop` did not take, how many `drop` took, and the ids it put in.
+struct SwapBand {
+  std::vector<std::uint64_t> gone;
+  std::size_t dropped = 0;
+  std::vector<Placed> came;
+};
+
+void gather_ids(const Node& node, const std::function<bool(std::uint64_t, std::size_t*)>& drop, SwapBand& band) {
+  if (!drop(node.id, &band.dropped)) band.gone.push_back(node.id);
+  for (const Node& child : node.children) gather_ids(child, drop, band);
+}
+
+// Swaps nodes[k] with the child at at[k] of `parent` for every k, on the
+// pool. Where the threads that described or drew the children share their
+// lines, a swap on one thread costs several times one of nodes only it has
+// touched. Each band drops the ids it took out through
+// `drop`, which different ids may run at once, and notes the rest and the
+// ids it put in, so that the caller reads short lists and not the nodes
+// the bands wrote.
+std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>& at, std::vector<Node>& nodes,
+                                    const std::function<bool(std::uint64_t, std::size_t*)>& drop) {
+  std::vector<Node>& children = parent.children;
+  const int count = static_cast<int>(at.size());
+  const platform::BandPlan plan = platform::plan_bands(count, kSwapBand, kSwapBands);
+  std::vector<SwapBand> bands(static_cast<std::size_t>(plan.bands));
+  platform::parallel_bands(count, plan, [&](int first, int last) {
+    SwapBand& band = bands[static_cast<std::size_t>(first / plan.band_length)];
+    band.came.reserve(static_cast<std::size_t>(last - first));
+    for (int k = first; k < last; ++k) {
+      const auto j = static_cast<std::size_t>(k);
+      std::swap(children[at[j]], nodes[j]);
+      gather_ids(nodes[j], drop, band);
+      gather_places(children[at[j]], parent.id, at[j], band.came);
+    }
+  });
+  return bands;
+}
+
 bool rising_below(const std::vector<std::size_t>& at, std::size_t end) {
   for (std::size_t j = 0; j < at.size(); ++j) {
     if (at[j] >= end || (j > 0 && at[j] <= at[j - 1])) return false;
@@ -290,13 +359,33 @@ bool NodeLookup::swap_child(std::uint64_t parent_id, std::size_t index, std::uin
 }
 
 bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::size_t>& at,
-                               const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes) {
+                               const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes, bool on_pool) {
   if (at.size() != ids.size() || at.size() != nodes.size()) return false;
   Node* parent = find(parent_id);
   if (parent == nullptr) return false;
   std::vector<Node>& children = parent->children;
   for (std::size_t k = 0; k < at.size(); ++k) {
     if (at[k] >= children.size() || children[at[k]].id != ids[k]) return false;
+  }
+  if (on_pool && at.size() >= kPooledSwaps && !ambiguous_) {
+    // Every node that left is dropped before any that came is added, as
+    // below. The ids in the tree are distinct, so the bands drop different ones.
+    const std::vector<SwapBand> bands = swap_in_bands(
+        *parent, at, nodes, [this](std::uint64_t id, std::size_t* erased) { return slots_.erase_within(id, erased); });
+    for (const SwapBand& band : bands) {
+      slots_.settle(band.dropped);
+      for (const std::uint64_t id : band.gone) slots_.erase(id);
+    }
+    for (const SwapBand& band : bands) {
+      for (const Placed& p : band.came) {
+        if (!slots_.try_emplace(p.id, Slot{p.parent_id, p.index}) || p.id == root_->id) {
+          // Lookups walk from now until the next build, as add_subtree leaves them.
+          ambiguous_ = true;
+          return true;
+        }
+      }
+    }
+    return true;
   }
   for (std::size_t k = 0; k < at.size(); ++k) std::swap(children[at[k]], nodes[k]);
   if (ambiguous_) {

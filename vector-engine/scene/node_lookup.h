@@ -63,9 +63,12 @@ class NodeLookup {
   bool swap_child(std::uint64_t parent_id, std::size_t index, std::uint64_t id, Node& node);
   // As swap_child for each k with at[k], ids[k] and nodes[k], the places
   // rising, finding the parent once. False, with the tree and `nodes` left,
-  // when the counts differ or any child is not the one named.
+  // when the counts differ or any child is not the one named. With
+  // `on_pool`, thousands of nodes are swapped on the pool's threads: when
+  // those threads read the children last, a swap here would first have to
+  // take each line back from them.
   bool swap_children(std::uint64_t parent_id, const std::vector<std::size_t>& at,
-                     const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes);
+                     const std::vector<std::uint64_t>& ids, std::vector<Node>& nodes, bool on_pool = false);
   // Moves the child at `from` of `parent_id` to `to` (counted after it has
   // left, clamped to the last place), shifting only the siblings between.
   // False when the parent is missing or has no child at `from`.
@@ -94,6 +97,12 @@ class NodeLookup {
     // False, leaving the slot as it was, when the id has one.
     bool try_emplace(std::uint64_t id, Slot slot);
     void erase(std::uint64_t id);
+    // As erase, for an id the table indexed by id reaches: erasures of
+    // different ids may then run on several threads at once, each counting
+    // into its own `erased`, which `settle` takes off afterwards. False, with
+    // nothing done, for an id beyond the table, which erase must take.
+    bool erase_within(std::uint64_t id, std::size_t* erased);
+    void settle(std::size_t erased) { count_ -= erased; }
     void clear();
 
    private:

@@ -226,6 +226,93 @@ TEST(SiblingBatches, batch_edits_match_the_single_edits_and_undo_exactly) {
   }
 }
 
+// A batch of thousands of replacements, which is swapped on the pool in
+// bands, over a layer of rects and nested groups: the picks spread, the
+// first and last children among them, groups given way to paths and rects
+// to groups of their own. It gives what the single replacements give,
+// undoes and redoes exactly, and leaves the index answering every node
+// without a rebuild.
+TEST(SiblingBatches, a_long_batch_replace_matches_the_single_replaces_and_keeps_the_index) {
+  constexpr int kCount = 6000;
+  std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg"><g id="layer">)";
+  for (int i = 0; i < kCount; ++i) {
+    const std::string n = std::to_string(i);
+    if (i % 3 == 1) {
+      text += "<g id=\"g" + n + "\"><rect id=\"r" + n + "\" width=\"1\" height=\"1\"/><g id=\"n" + n +
+              "\"><circle id=\"c" + n + "\" r=\"1\"/></g></g>";
+    } else {
+      text += "<rect id=\"r" + n + "\" x=\"" + n + "\" width=\"1\" height=\"1\"/>";
+    }
+  }
+  text += "</g></svg>";
+  // Every other child and the last, each given a path, or a group of a
+  // path when it stood at a place divisible by four.
+  const auto replacement = [](std::size_t place) {
+    if (place % 4 != 0) return element("path", {{"d", "M0 0H1"}, {"data-was", std::to_string(place)}});
+    Node group = make_container_element("g", {{"data-was", std::to_string(place)}});
+    group.children.push_back(element("path", {{"d", "M1 1H2"}}));
+    return group;
+  };
+  const auto picks = [](const Scene& s) {
+    std::vector<std::size_t> places;
+    const std::size_t size = s.find(nid(s, "layer"))->children.size();
+    for (std::size_t i = 0; i < size; i += 2) places.push_back(i);
+    if (places.back() != size - 1) places.push_back(size - 1);
+    return places;
+  };
+  Scene batched(parse_svg(text));
+  Scene single(parse_svg(text));
+  const std::string before = state(batched);
+  {
+    const Node& layer = *batched.find(nid(batched, "layer"));
+    std::vector<std::pair<std::uint64_t, Node>> nodes;
+    for (std::size_t place : picks(batched)) nodes.emplace_back(layer.children[place].id, replacement(place));
+    Transaction tx = batched.begin("Replace");
+    tx.replace_each(std::move(nodes));
+    batched.commit(tx);
+  }
+  {
+    Transaction tx = single.begin("Replace");
+    for (std::size_t place : picks(single)) {
+      tx.replace(single.find(nid(single, "layer"))->children[place].id, replacement(place));
+    }
+    single.commit(tx);
+  }
+  const std::string after = state(single);
+  ASSERT_EQ(state(batched), after);
+  EXPECT_EQ(batched.next_id, single.next_id);
+  // Every node of the tree found through the index, at its place.
+  const auto indexed = [](Scene& s) {
+    std::vector<const Node*> stack{&s.root};
+    while (!stack.empty()) {
+      const Node* node = stack.back();
+      stack.pop_back();
+      for (std::size_t i = 0; i < node->children.size(); ++i) {
+        const Node& child = node->children[i];
+        std::uint64_t parent = 0;
+        std::size_t index = 0;
+        if (s.find(child.id) != &child || !s.find_parent_index(child.id, &parent, &index) || parent != node->id ||
+            index != i) {
+          return false;
+        }
+        stack.push_back(&child);
+      }
+    }
+    return true;
+  };
+  const std::size_t builds = batched.lookup().builds();
+  EXPECT_TRUE(indexed(batched));
+  for (int round = 0; round < 2; ++round) {
+    batched.undo();
+    EXPECT_EQ(state(batched), before);
+    EXPECT_TRUE(indexed(batched));
+    batched.redo();
+    EXPECT_EQ(state(batched), after);
+    EXPECT_TRUE(indexed(batched));
+  }
+  EXPECT_EQ(batched.lookup().builds(), builds);
+}
+
 // Each group given back as a path along one spine.
 std::vector<RemoveBrushItem> brush_items(const std::vector<std::uint64_t>& groups) {
   std::vector<RemoveBrushItem> items;
