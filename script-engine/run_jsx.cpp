@@ -5,6 +5,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -16,6 +17,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -307,34 +310,83 @@ std::string ready_key(const ScriptConfig& cfg) {
   return files.empty() ? std::string() : cfg.shim_path + '\n' + cfg.asset_root + '\n' + files;
 }
 
-// The context made ahead for the next run of its thread: a fresh global
-// holding the guard, the rejection report and the runner's scripts, which
-// no script has run in. One run takes it, once; each thread has its own.
-struct ReadyContext {
+// The context made ahead for the next bounded run: a fresh global holding
+// the guard, the rejection report and the runner's scripts, which no script
+// has run in. A thread of its own makes it, in a turn aside from the runs
+// (a run asked for meanwhile waits for it); one run takes it, once.
+struct ReadyContexts {
+  std::mutex guard;
+  std::condition_variable asked;
   JSGlobalContextRef ctx = nullptr;
   std::string key;
-
-  ReadyContext() = default;
-  ReadyContext(const ReadyContext&) = delete;
-  ReadyContext& operator=(const ReadyContext&) = delete;
-  ~ReadyContext() { drop(); }
-  void drop() {
-    if (ctx) JSGlobalContextRelease(ctx);
-    ctx = nullptr;
-    key.clear();
-  }
+  // The making asked for: the files' key (empty: none) and where they are.
+  std::string wanted;
+  ScriptConfig files;
+  bool maker_started = false;
 };
 
-thread_local ReadyContext tls_ready;
+// Lives as long as its maker, which waits on it past the end of the program.
+ReadyContexts& ready() {
+  static ReadyContexts* made = new ReadyContexts;
+  return *made;
+}
+
+// A fresh context from the files, or null when one cannot be read or threw
+// (the run then makes its own, and reports what failed).
+JSGlobalContextRef make_ready_context(const ScriptConfig& files) {
+  JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(script_group(), nullptr);
+  RunLimits::install_guard(ctx);
+  JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
+  bool threw = false;
+  std::string load_error;
+  if (!load_runner_scripts(ctx, files, load_error, [&threw](JSValueRef) { threw = true; }) || threw) {
+    JSGlobalContextRelease(ctx);
+    return nullptr;
+  }
+  return ctx;
+}
+
+void make_ready_contexts() {
+  ReadyContexts& r = ready();
+  for (;;) {
+    std::string key;
+    ScriptConfig files;
+    {
+      std::unique_lock<std::mutex> lock(r.guard);
+      r.asked.wait(lock, [&r] { return !r.wanted.empty(); });
+      key = r.wanted;
+      files = r.files;
+    }
+    const RunLimits::AsideTurn turn;
+    JSGlobalContextRef stale = nullptr;
+    {
+      std::lock_guard<std::mutex> lock(r.guard);
+      stale = std::exchange(r.ctx, nullptr);
+      r.key.clear();
+    }
+    if (stale) JSGlobalContextRelease(stale);
+    JSGlobalContextRef made = make_ready_context(files);
+    std::lock_guard<std::mutex> lock(r.guard);
+    r.ctx = made;
+    if (made) r.key = key;
+    if (r.wanted == key) r.wanted.clear();
+  }
+}
 
 // The ready context when it was made from the files the run loads; else
-// null (and a stale one is let go).
+// null (and a stale one is let go). Called inside the run's turn, so no
+// making is under way.
 JSGlobalContextRef take_ready_context(const ScriptConfig& cfg) {
-  if (!tls_ready.ctx) return nullptr;
+  ReadyContexts& r = ready();
   JSGlobalContextRef ctx = nullptr;
-  if (tls_ready.key == ready_key(cfg)) std::swap(ctx, tls_ready.ctx);
-  tls_ready.drop();
-  return ctx;
+  {
+    std::lock_guard<std::mutex> lock(r.guard);
+    if (!r.ctx) return nullptr;
+    ctx = std::exchange(r.ctx, nullptr);
+    if (std::exchange(r.key, std::string()) == ready_key(cfg)) return ctx;
+  }
+  JSGlobalContextRelease(ctx);
+  return nullptr;
 }
 
 }  // namespace
@@ -343,21 +395,25 @@ bool prepare_next_run() {
   const ScriptConfig& cfg = config();
   if (tls_run != nullptr || cfg.asset_root.empty() || cfg.shim_path.empty()) return false;
   const std::string key = ready_key(cfg);
-  if (tls_ready.ctx && tls_ready.key == key) return true;
-  tls_ready.drop();
   if (key.empty()) return false;
-  JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(script_group(), nullptr);
-  RunLimits::install_guard(ctx);
-  JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
-  bool threw = false;
-  std::string load_error;
-  if (!load_runner_scripts(ctx, cfg, load_error, [&threw](JSValueRef) { threw = true; }) || threw) {
-    // The run makes its own, and reports what failed.
-    JSGlobalContextRelease(ctx);
-    return false;
+  // Made once the engine's own objects are, so that the maker never makes them.
+  unhandled_sink();
+  ReadyContexts& r = ready();
+  std::lock_guard<std::mutex> lock(r.guard);
+  if ((r.ctx && r.key == key) || r.wanted == key) return true;
+  if (!r.maker_started) {
+    try {
+      std::thread(make_ready_contexts).detach();
+    } catch (const std::system_error&) {
+      return false;
+    }
+    r.maker_started = true;
   }
-  tls_ready.ctx = ctx;
-  tls_ready.key = key;
+  r.wanted = key;
+  r.files.shim_path = cfg.shim_path;
+  r.files.asset_root = cfg.asset_root;
+  RunLimits::ask_aside_turn();
+  r.asked.notify_one();
   return true;
 }
 

@@ -126,12 +126,13 @@ class RunStopScope {
   const std::atomic<bool>* outer_;
 };
 
-// Makes, on the caller's thread, the fresh context its next run starts
-// from, so that the run need not: a caller that expects another run soon
-// calls it once a run's answer has gone. The next bounded run of the thread
-// takes it, while the configuration and the files it was made from are
-// unchanged (else that run makes its own); scripts see no difference.
-// Nothing while a run is in progress. True when one is ready.
+// Has the fresh context the next run starts from made ahead, on a thread of
+// its own, so that the run need not: a caller that expects another run soon
+// calls it once a run has ended. The next bounded run, on any thread, waits
+// for the making and takes it while the configuration and the files it was
+// made from are unchanged (else that run makes its own); scripts see no
+// difference. Nothing while a run is in progress on the caller's thread.
+// True when one is made or being made.
 bool prepare_next_run();
 
 // Process-wide configuration, written on the main thread between runs. A

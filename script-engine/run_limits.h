@@ -37,6 +37,20 @@ class RunLimits {
   RunLimits(const RunLimits&) = delete;
   RunLimits& operator=(const RunLimits&) = delete;
 
+  // Work in the shared group outside any run (a context made ahead on a
+  // thread of its own) takes turns with the runs: once asked for, a run
+  // that starts waits until it is done, and while it lasts no run is in
+  // progress. Runs begun inside a run never wait.
+  static void ask_aside_turn();
+  class AsideTurn {
+   public:
+    // Waits until no run is in progress; ends the ask when it goes.
+    AsideTurn();
+    ~AsideTurn();
+    AsideTurn(const AsideTurn&) = delete;
+    AsideTurn& operator=(const AsideTurn&) = delete;
+  };
+
   // Before the first context group is made: the engine's options.
   static void configure_engine();
   // The one context group every run's fresh global context is made in: the
