@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "script-engine/run_limits.h"
 #include "script-engine/script_context.h"
@@ -78,6 +79,26 @@ TEST_F(ScriptIsolation, WhatARunLeavesIsNotSeenByTheNext) {
       EXPECT_EQ(next.value, "clean");
     }
   }
+}
+
+// Runs on two threads, each asking for the next context as it ends, take
+// turns with the making: every run ends, and none sees what another left.
+TEST_F(ScriptIsolation, RunsOnTwoThreadsTakeTurnsWithTheContextsMadeAhead) {
+  constexpr int kRuns = 20;
+  int clean[2] = {0, 0};
+  const auto runs = [&clean](int index) {
+    ScriptScene doc(kLayeredDocument);
+    for (int i = 0; i < kRuns; ++i) {
+      prepare_next_run();
+      const JsxResult r = doc.run("var seen = typeof left; left = 1; seen");
+      if (r.ok && r.value == "undefined") ++clean[index];
+    }
+  };
+  std::thread other(runs, 1);
+  runs(0);
+  other.join();
+  EXPECT_EQ(clean[0], kRuns);
+  EXPECT_EQ(clean[1], kRuns);
 }
 
 // A run from a context made ahead keeps every bound of its own run: the
