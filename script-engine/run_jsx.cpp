@@ -346,6 +346,8 @@ JSGlobalContextRef make_ready_context(const ScriptConfig& files) {
   return ctx;
 }
 
+// The maker's thread. Everything it does in the engine (its own objects
+// too, the first time) is done in its turn, while no run is in progress.
 void make_ready_contexts() {
   ReadyContexts& r = ready();
   for (;;) {
@@ -396,8 +398,6 @@ bool prepare_next_run() {
   if (tls_run != nullptr || cfg.asset_root.empty() || cfg.shim_path.empty()) return false;
   const std::string key = ready_key(cfg);
   if (key.empty()) return false;
-  // Made once the engine's own objects are, so that the maker never makes them.
-  unhandled_sink();
   ReadyContexts& r = ready();
   std::lock_guard<std::mutex> lock(r.guard);
   if ((r.ctx && r.key == key) || r.wanted == key) return true;
