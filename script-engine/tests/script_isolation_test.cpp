@@ -6,6 +6,7 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -81,24 +82,27 @@ TEST_F(ScriptIsolation, WhatARunLeavesIsNotSeenByTheNext) {
   }
 }
 
-// Runs on two threads, each asking for the next context as it ends, take
-// turns with the making: every run ends, and none sees what another left.
-TEST_F(ScriptIsolation, RunsOnTwoThreadsTakeTurnsWithTheContextsMadeAhead) {
-  constexpr int kRuns = 20;
-  int clean[2] = {0, 0};
-  const auto runs = [&clean](int index) {
-    ScriptScene doc(kLayeredDocument);
-    for (int i = 0; i < kRuns; ++i) {
+// Contexts asked for from another thread while the runs go on take turns
+// with them: every run ends, and none sees what another left.
+TEST_F(ScriptIsolation, ContextsAskedForFromAnotherThreadTakeTurnsWithTheRuns) {
+  constexpr int kRuns = 30;
+  std::atomic<bool> done{false};
+  std::thread asker([&done] {
+    while (!done.load()) {
       prepare_next_run();
-      const JsxResult r = doc.run("var seen = typeof left; left = 1; seen");
-      if (r.ok && r.value == "undefined") ++clean[index];
+      std::this_thread::yield();
     }
-  };
-  std::thread other(runs, 1);
-  runs(0);
-  other.join();
-  EXPECT_EQ(clean[0], kRuns);
-  EXPECT_EQ(clean[1], kRuns);
+  });
+  ScriptScene doc(kLayeredDocument);
+  int clean = 0;
+  for (int i = 0; i < kRuns; ++i) {
+    const JsxResult r = doc.run("var seen = typeof left; left = 1; seen");
+    EXPECT_TRUE(r.ok) << r.error;
+    if (r.ok && r.value == "undefined") ++clean;
+  }
+  done.store(true);
+  asker.join();
+  EXPECT_EQ(clean, kRuns);
 }
 
 // A run from a context made ahead keeps every bound of its own run: the
