@@ -98,9 +98,6 @@ void WexoExternalScriptRunner::run(const std::string& script, std::function<void
     std::shared_ptr<WexoWindowSession> controller = weak->session();
     const svgscene::RunStopScope stopping(stop.get());
     const WexoScriptResult result = controller->vector().native_engine().js_run_jsx_a(script, std::nullopt);
-    // Callers from outside send runs one after another: the next one's
-    // context is made while this answer is on its way.
-    svgscene::prepare_next_run();
     completion(resultText(result.ok, result.value.value_or(""), result.output, result.error.value_or("")));
   });
 }

@@ -5,7 +5,6 @@
 #include <time.h>
 
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <fstream>
 #include <functional>
@@ -17,8 +16,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -285,138 +282,6 @@ bool load_script_file(JSGlobalContextRef ctx, const std::string& path, std::stri
   return true;
 }
 
-namespace {
-
-// What every run's global holds before the run's own part (the scene, the
-// hosts, the models): the shim and the runner, then the hooks, whose
-// failures are no run's. False when a required file cannot be read; what
-// the scripts threw goes to `sink`.
-bool load_runner_scripts(JSGlobalContextRef ctx, const ScriptConfig& cfg, std::string& load_error,
-                         const std::function<void(JSValueRef)>& sink) {
-  if (!load_script_file(ctx, cfg.shim_path, load_error, sink) ||
-      !load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink)) {
-    return false;
-  }
-  std::string ignored;
-  load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, [](JSValueRef) {});
-  return true;
-}
-
-// The files a ready context was made from, as they are now: empty while
-// one is missing or may still change unseen (no context is made ahead then).
-std::string ready_key(const ScriptConfig& cfg) {
-  const std::string files =
-      models_key({cfg.shim_path, cfg.asset_root + "ai-runner.js", cfg.asset_root + "test-hooks.js"});
-  return files.empty() ? std::string() : cfg.shim_path + '\n' + cfg.asset_root + '\n' + files;
-}
-
-// The context made ahead for the next bounded run: a fresh global holding
-// the guard, the rejection report and the runner's scripts, which no script
-// has run in. A thread of its own makes it, in a turn aside from the runs
-// (a run asked for meanwhile waits for it); one run takes it, once.
-struct ReadyContexts {
-  std::mutex guard;
-  std::condition_variable asked;
-  JSGlobalContextRef ctx = nullptr;
-  std::string key;
-  // The making asked for: the files' key (empty: none) and where they are.
-  std::string wanted;
-  ScriptConfig files;
-  bool maker_started = false;
-};
-
-// Lives as long as its maker, which waits on it past the end of the program.
-ReadyContexts& ready() {
-  static ReadyContexts* made = new ReadyContexts;
-  return *made;
-}
-
-// A fresh context from the files, or null when one cannot be read or threw
-// (the run then makes its own, and reports what failed).
-JSGlobalContextRef make_ready_context(const ScriptConfig& files) {
-  JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(script_group(), nullptr);
-  RunLimits::install_guard(ctx);
-  JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
-  bool threw = false;
-  std::string load_error;
-  if (!load_runner_scripts(ctx, files, load_error, [&threw](JSValueRef) { threw = true; }) || threw) {
-    JSGlobalContextRelease(ctx);
-    return nullptr;
-  }
-  return ctx;
-}
-
-// The maker's thread. Everything it does in the engine (its own objects
-// too, the first time) is done in its turn, while no run is in progress.
-void make_ready_contexts() {
-  ReadyContexts& r = ready();
-  for (;;) {
-    std::string key;
-    ScriptConfig files;
-    {
-      std::unique_lock<std::mutex> lock(r.guard);
-      r.asked.wait(lock, [&r] { return !r.wanted.empty(); });
-      key = r.wanted;
-      files = r.files;
-    }
-    const RunLimits::AsideTurn turn;
-    JSGlobalContextRef stale = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(r.guard);
-      stale = std::exchange(r.ctx, nullptr);
-      r.key.clear();
-    }
-    if (stale) JSGlobalContextRelease(stale);
-    JSGlobalContextRef made = make_ready_context(files);
-    std::lock_guard<std::mutex> lock(r.guard);
-    r.ctx = made;
-    if (made) r.key = key;
-    if (r.wanted == key) r.wanted.clear();
-  }
-}
-
-// The ready context when it was made from the files the run loads; else
-// null (and a stale one is let go). Called inside the run's turn, so no
-// making is under way.
-JSGlobalContextRef take_ready_context(const ScriptConfig& cfg) {
-  ReadyContexts& r = ready();
-  JSGlobalContextRef ctx = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(r.guard);
-    if (!r.ctx) return nullptr;
-    ctx = std::exchange(r.ctx, nullptr);
-    if (std::exchange(r.key, std::string()) == ready_key(cfg)) return ctx;
-  }
-  JSGlobalContextRelease(ctx);
-  return nullptr;
-}
-
-}  // namespace
-
-bool prepare_next_run() {
-  const ScriptConfig& cfg = config();
-  if (tls_run != nullptr || cfg.asset_root.empty() || cfg.shim_path.empty()) return false;
-  const std::string key = ready_key(cfg);
-  if (key.empty()) return false;
-  ReadyContexts& r = ready();
-  std::lock_guard<std::mutex> lock(r.guard);
-  if ((r.ctx && r.key == key) || r.wanted == key) return true;
-  if (!r.maker_started) {
-    try {
-      std::thread(make_ready_contexts).detach();
-    } catch (const std::system_error&) {
-      return false;
-    }
-    r.maker_started = true;
-  }
-  r.wanted = key;
-  r.files.shim_path = cfg.shim_path;
-  r.files.asset_root = cfg.asset_root;
-  RunLimits::ask_aside_turn();
-  r.asked.notify_one();
-  return true;
-}
-
 JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
                   const std::string& current_layer, const std::string& step_label) {
   return run_jsx(source, scene, std::move(log), selection, current_layer, step_label, JsxRunPlace{});
@@ -468,11 +333,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSContextGroupRef group = script_group();
     ToolRunScope* tool = ToolRunScope::current();
     RunLimits limits(group, tool ? tool->seconds() : cfg.time_limit, cfg.memory_limit);
-    // A context made ahead holds the guard, which only a bounded run gets.
-    JSGlobalContextRef ctx = limits.armed() ? take_ready_context(cfg) : nullptr;
-    const bool ready = ctx != nullptr;
-    if (!ready) ctx = JSGlobalContextCreateInGroup(group, nullptr);
-    limits.prepare(ctx, ready);
+    JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(group, nullptr);
+    limits.prepare(ctx);
     std::string exception_message;
     auto sink = [&](JSValueRef exception) {
       if (limits.stopped()) return;
@@ -481,7 +343,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSObjectRef global = JSContextGetGlobalObject(ctx);
     std::string unhandled;
     tls_unhandled = &unhandled;
-    if (!ready) JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
+    JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
 
     {
       // A tool run works in SVG user units, y down (see ai-dom.js).
@@ -509,12 +371,19 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     const std::string models_key =
         photo && cfg.photoshop_dom_path.empty() ? std::string() : svgscene::models_key(model_files);
     const bool models = needs_models(source, models_key);
-    bool required = ready || load_runner_scripts(ctx, cfg, load_error, sink);
+    bool required = load_script_file(ctx, cfg.shim_path, load_error, sink);
     ModelProbe probe;
     if (required && models && exception_message.empty() && !models_known(models_key)) probe.begin(ctx);
-    required = required && (!models || (load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
-                                        load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink)));
+    required = required &&
+               (!models || (load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
+                            load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink))) &&
+               load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
     if (required && !limits.stopped()) {
+      if (exception_message.empty()) {
+        std::string ignored;
+        load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, sink);
+        exception_message.clear();
+      }
       if (exception_message.empty() && photo && models) {
         std::string ps_error;
         if (cfg.photoshop_dom_path.empty()) {
@@ -570,9 +439,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       if (exception_message.empty()) exception_message = load_error;
       result.error = exception_message.empty() ? "load failed" : exception_message;
     }
-    // Without the models, a text that can reach no promise leaves no jobs
-    // but those made through a name it does not spell: one round is theirs.
-    limits.settle(ctx, !models && !may_make_jobs(source) ? 1 : RunLimits::kJobRounds);
+    limits.settle(ctx);
     tls_unhandled = nullptr;
     stopped = limits.stopped();
     if (stopped) stop_sentence = limits.sentence();

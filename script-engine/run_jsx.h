@@ -8,10 +8,9 @@
 // script changes is one undo step of the scene (or nothing, when it changed
 // nothing). A run that fails (the script threw, or its object models did, or
 // a promise it made was rejected with nothing to handle it) is rolled back
-// whole, and so is one stopped past its time limit or its memory budget.
-// Promise jobs a script leaves run after it within the same limits, for a
-// bounded number of rounds (one for a text that names no promise:
-// model_globals.h); jobs still running after them stop the run too. The engine offers no WebAssembly (its loops cannot be
+// whole, and so is one stopped past its time limit or its memory budget. Promise jobs a script leaves run after it within the same
+// limits, for a bounded number of rounds; jobs still running after them
+// stop the run too. The engine offers no WebAssembly (its loops cannot be
 // stopped).
 //
 // Synchronous on the caller's thread, which owns the scene; one run at a
@@ -125,15 +124,6 @@ class RunStopScope {
  private:
   const std::atomic<bool>* outer_;
 };
-
-// Has the fresh context the next run starts from made ahead, on a thread of
-// its own, so that the run need not: a caller that expects another run soon
-// calls it once a run has ended. The next bounded run, on any thread, waits
-// for the making and takes it while the configuration and the files it was
-// made from are unchanged (else that run makes its own); scripts see no
-// difference. Nothing while a run is in progress on the caller's thread.
-// True when one is made or being made.
-bool prepare_next_run();
 
 // Process-wide configuration, written on the main thread between runs. A
 // run keeps the hosts installed when it started until it ends: a run asked

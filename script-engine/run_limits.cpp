@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <condition_variable>
 #include <locale>
-#include <mutex>
 #include <sstream>
 
 #include "platform/perf_log.h"
@@ -40,20 +38,6 @@ constexpr double kPollSeconds = 0.05;
 constexpr double kMemoryReadSeconds = 0.001;
 
 thread_local RunLimits* tls_limits = nullptr;
-
-// The turns of the runs and of the work aside (RunLimits::AsideTurn).
-struct Turns {
-  std::mutex guard;
-  std::condition_variable changed;
-  int runs = 0;
-  bool aside_asked = false;
-};
-
-// Lives as long as the threads that wait on it, past the end of the program.
-Turns& turns() {
-  static Turns* made = new Turns;
-  return *made;
-}
 
 double wall_seconds() {
   timespec now{};
@@ -274,12 +258,6 @@ RunLimits::RunLimits(JSContextGroupRef group, double seconds, double megabytes)
       outside_stop_(RunStopScope::current()),
       seconds_(std::isfinite(seconds) && seconds > 0 ? seconds : 0),
       megabytes_(std::isfinite(megabytes) && megabytes > 0 ? megabytes : 0) {
-  {
-    Turns& t = turns();
-    std::unique_lock<std::mutex> lock(t.guard);
-    if (tls_limits == nullptr) t.changed.wait(lock, [&t] { return !t.aside_asked; });
-    ++t.runs;
-  }
   tls_limits = this;
   start_cpu_ = thread_cpu_seconds();
   wall_read_ = wall_seconds();
@@ -290,30 +268,6 @@ RunLimits::RunLimits(JSContextGroupRef group, double seconds, double megabytes)
 RunLimits::~RunLimits() {
   if (armed() && !cleared_) JSContextGroupClearExecutionTimeLimit(group_);
   tls_limits = nullptr;
-  Turns& t = turns();
-  std::lock_guard<std::mutex> lock(t.guard);
-  --t.runs;
-  t.changed.notify_all();
-}
-
-void RunLimits::ask_aside_turn() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> lock(t.guard);
-  t.aside_asked = true;
-}
-
-RunLimits::AsideTurn::AsideTurn() {
-  Turns& t = turns();
-  std::unique_lock<std::mutex> lock(t.guard);
-  t.aside_asked = true;
-  t.changed.wait(lock, [&t] { return t.runs == 0; });
-}
-
-RunLimits::AsideTurn::~AsideTurn() {
-  Turns& t = turns();
-  std::lock_guard<std::mutex> lock(t.guard);
-  t.aside_asked = false;
-  t.changed.notify_all();
 }
 
 void RunLimits::arm(double seconds) {
@@ -458,20 +412,19 @@ void RunLimits::configure_engine() {
   jsc_options_set_boolean("usePollingTraps", TRUE);
 }
 
-void RunLimits::prepare(JSGlobalContextRef ctx, bool guarded) {
+void RunLimits::prepare(JSGlobalContextRef ctx) {
   JSLock(ctx);
   if (!armed()) return;
-  if (!guarded) install_guard(ctx);
+  install_guard(ctx);
   const Rounds& rounds = rounds_of(group_, job_round);
   if (rounds.starter) rounds_context_ = rounds.context;
 }
 
-void RunLimits::settle(JSGlobalContextRef ctx, int rounds) {
+void RunLimits::settle(JSGlobalContextRef ctx) {
   if (!rounds_context_) {
     JSUnlock(ctx);
     return;
   }
-  rounds_ = kJobRounds - std::clamp(rounds, 1, kJobRounds);
   JSObjectCallAsFunction(rounds_context_, rounds_of(group_, job_round).starter, nullptr, 0, nullptr, nullptr);
   arm(kPollSeconds);
   // Letting go of the lock runs the jobs, the rounds among them.
