@@ -99,6 +99,9 @@ void WexoExternalScriptRunner::run(const std::string& script, std::function<void
     const svgscene::RunStopScope stopping(stop.get());
     const WexoScriptResult result = controller->vector().native_engine().js_run_jsx_a(script, std::nullopt);
     completion(resultText(result.ok, result.value.value_or(""), result.output, result.error.value_or("")));
+    // Callers from outside send runs one after another: the next one's
+    // context is made while this answer is on its way.
+    platform::main_queue_post([] { svgscene::prepare_next_run(); });
   });
 }
 

@@ -282,6 +282,85 @@ bool load_script_file(JSGlobalContextRef ctx, const std::string& path, std::stri
   return true;
 }
 
+namespace {
+
+// What every run's global holds before the run's own part (the scene, the
+// hosts, the models): the shim and the runner, then the hooks, whose
+// failures are no run's. False when a required file cannot be read; what
+// the scripts threw goes to `sink`.
+bool load_runner_scripts(JSGlobalContextRef ctx, const ScriptConfig& cfg, std::string& load_error,
+                         const std::function<void(JSValueRef)>& sink) {
+  if (!load_script_file(ctx, cfg.shim_path, load_error, sink) ||
+      !load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink)) {
+    return false;
+  }
+  std::string ignored;
+  load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, [](JSValueRef) {});
+  return true;
+}
+
+// The files a ready context was made from, as they are now: empty while
+// one is missing or may still change unseen (no context is made ahead then).
+std::string ready_key(const ScriptConfig& cfg) {
+  const std::string files =
+      models_key({cfg.shim_path, cfg.asset_root + "ai-runner.js", cfg.asset_root + "test-hooks.js"});
+  return files.empty() ? std::string() : cfg.shim_path + '\n' + cfg.asset_root + '\n' + files;
+}
+
+// The context made ahead for the next run of its thread: a fresh global
+// holding the guard, the rejection report and the runner's scripts, which
+// no script has run in. One run takes it, once; each thread has its own.
+struct ReadyContext {
+  JSGlobalContextRef ctx = nullptr;
+  std::string key;
+
+  ReadyContext() = default;
+  ReadyContext(const ReadyContext&) = delete;
+  ReadyContext& operator=(const ReadyContext&) = delete;
+  ~ReadyContext() { drop(); }
+  void drop() {
+    if (ctx) JSGlobalContextRelease(ctx);
+    ctx = nullptr;
+    key.clear();
+  }
+};
+
+thread_local ReadyContext tls_ready;
+
+// The ready context when it was made from the files the run loads; else
+// null (and a stale one is let go).
+JSGlobalContextRef take_ready_context(const ScriptConfig& cfg) {
+  if (!tls_ready.ctx) return nullptr;
+  JSGlobalContextRef ctx = nullptr;
+  if (tls_ready.key == ready_key(cfg)) std::swap(ctx, tls_ready.ctx);
+  tls_ready.drop();
+  return ctx;
+}
+
+}  // namespace
+
+bool prepare_next_run() {
+  const ScriptConfig& cfg = config();
+  if (tls_run != nullptr || cfg.asset_root.empty() || cfg.shim_path.empty()) return false;
+  const std::string key = ready_key(cfg);
+  if (tls_ready.ctx && tls_ready.key == key) return true;
+  tls_ready.drop();
+  if (key.empty()) return false;
+  JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(script_group(), nullptr);
+  RunLimits::install_guard(ctx);
+  JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
+  bool threw = false;
+  std::string load_error;
+  if (!load_runner_scripts(ctx, cfg, load_error, [&threw](JSValueRef) { threw = true; }) || threw) {
+    // The run makes its own, and reports what failed.
+    JSGlobalContextRelease(ctx);
+    return false;
+  }
+  tls_ready.ctx = ctx;
+  tls_ready.key = key;
+  return true;
+}
+
 JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const std::vector<std::uint64_t>& selection,
                   const std::string& current_layer, const std::string& step_label) {
   return run_jsx(source, scene, std::move(log), selection, current_layer, step_label, JsxRunPlace{});
@@ -333,8 +412,11 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSContextGroupRef group = script_group();
     ToolRunScope* tool = ToolRunScope::current();
     RunLimits limits(group, tool ? tool->seconds() : cfg.time_limit, cfg.memory_limit);
-    JSGlobalContextRef ctx = JSGlobalContextCreateInGroup(group, nullptr);
-    limits.prepare(ctx);
+    // A context made ahead holds the guard, which only a bounded run gets.
+    JSGlobalContextRef ctx = limits.armed() ? take_ready_context(cfg) : nullptr;
+    const bool ready = ctx != nullptr;
+    if (!ready) ctx = JSGlobalContextCreateInGroup(group, nullptr);
+    limits.prepare(ctx, ready);
     std::string exception_message;
     auto sink = [&](JSValueRef exception) {
       if (limits.stopped()) return;
@@ -343,7 +425,7 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     JSObjectRef global = JSContextGetGlobalObject(ctx);
     std::string unhandled;
     tls_unhandled = &unhandled;
-    JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
+    if (!ready) JSGlobalContextSetUnhandledRejectionCallback(ctx, unhandled_sink(), nullptr);
 
     {
       // A tool run works in SVG user units, y down (see ai-dom.js).
@@ -371,19 +453,12 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
     const std::string models_key =
         photo && cfg.photoshop_dom_path.empty() ? std::string() : svgscene::models_key(model_files);
     const bool models = needs_models(source, models_key);
-    bool required = load_script_file(ctx, cfg.shim_path, load_error, sink);
+    bool required = ready || load_runner_scripts(ctx, cfg, load_error, sink);
     ModelProbe probe;
     if (required && models && exception_message.empty() && !models_known(models_key)) probe.begin(ctx);
-    required = required &&
-               (!models || (load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
-                            load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink))) &&
-               load_script_file(ctx, cfg.asset_root + "ai-runner.js", load_error, sink);
+    required = required && (!models || (load_script_file(ctx, cfg.asset_root + "ai-paint.js", load_error, sink) &&
+                                        load_script_file(ctx, cfg.asset_root + "ai-dom.js", load_error, sink)));
     if (required && !limits.stopped()) {
-      if (exception_message.empty()) {
-        std::string ignored;
-        load_script_file(ctx, cfg.asset_root + "test-hooks.js", ignored, sink);
-        exception_message.clear();
-      }
       if (exception_message.empty() && photo && models) {
         std::string ps_error;
         if (cfg.photoshop_dom_path.empty()) {

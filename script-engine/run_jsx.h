@@ -125,6 +125,14 @@ class RunStopScope {
   const std::atomic<bool>* outer_;
 };
 
+// Makes, on the caller's thread, the fresh context its next run starts
+// from, so that the run need not: a caller that expects another run soon
+// calls it once a run's answer has gone. The next bounded run of the thread
+// takes it, while the configuration and the files it was made from are
+// unchanged (else that run makes its own); scripts see no difference.
+// Nothing while a run is in progress. True when one is ready.
+bool prepare_next_run();
+
 // Process-wide configuration, written on the main thread between runs. A
 // run keeps the hosts installed when it started until it ends: a run asked
 // for during one of its dialogs may set or clear them without reaching it.

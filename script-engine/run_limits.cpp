@@ -412,10 +412,10 @@ void RunLimits::configure_engine() {
   jsc_options_set_boolean("usePollingTraps", TRUE);
 }
 
-void RunLimits::prepare(JSGlobalContextRef ctx) {
+void RunLimits::prepare(JSGlobalContextRef ctx, bool guarded) {
   JSLock(ctx);
   if (!armed()) return;
-  install_guard(ctx);
+  if (!guarded) install_guard(ctx);
   const Rounds& rounds = rounds_of(group_, job_round);
   if (rounds.starter) rounds_context_ = rounds.context;
 }

@@ -43,8 +43,15 @@ class RunLimits {
   // virtual machine beneath them lives for the process.
   static JSContextGroupRef shared_group();
 
-  // Before any script runs in `ctx`: takes its lock.
-  void prepare(JSGlobalContextRef ctx);
+  // Before any script runs in `ctx`: takes its lock. A context made ahead
+  // (`guarded`) holds its guard already.
+  void prepare(JSGlobalContextRef ctx, bool guarded = false);
+  // Whether any bound is set: only then does a run's global get the guard.
+  bool armed() const { return seconds_ > 0 || megabytes_ > 0 || outside_stop_; }
+  // The guard of a run's global object, put there before anything else
+  // runs in it; it asks the bounds of whichever run is in progress on its
+  // thread when asked (outside one it lets everything pass).
+  static void install_guard(JSGlobalContextRef ctx);
   // Holding the context's lock from `prepare` on: runs the jobs left behind,
   // then lets go of the lock. Nothing of the script runs after it.
   void settle(JSGlobalContextRef ctx);
@@ -71,15 +78,12 @@ class RunLimits {
   // (Re)arms the watchdog to ask after `seconds` of CPU time in one entry;
   // it asks once per arming.
   void arm(double seconds);
-  bool armed() const { return seconds_ > 0 || megabytes_ > 0 || outside_stop_; }
   static bool should_terminate(JSContextRef ctx, void* context);
   static JSValueRef job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   // Whether the run may grow by `bytes` more; false ends it.
   bool fits(double bytes);
   static JSValueRef fits_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef passed_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
-  // The guard of the run's global object, before anything runs there.
-  void install_guard(JSGlobalContextRef ctx);
 
   JSContextGroupRef group_;
   const std::atomic<bool>* outside_stop_;
