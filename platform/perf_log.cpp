@@ -1,5 +1,7 @@
 #include "platform/perf_log.h"
 
+#include <fcntl.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -79,15 +81,34 @@ void perf_log(std::string_view line) {
 
 std::string perf_ms(double ms) { return format_fixed(ms, 1); }
 
+namespace {
+
+// /proc/self/statm, opened once: each run of a script asks for it, and an
+// open and close cost more than the read. A child of a fork holds its
+// parent's and opens its own each time.
+struct Statm {
+  pid_t owner;
+  int fd;
+};
+
+ssize_t read_statm(char* text, std::size_t size) {
+  static const Statm kept{getpid(), ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC)};
+  if (kept.fd >= 0 && kept.owner == getpid()) return ::pread(kept.fd, text, size, 0);
+  const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return -1;
+  const ssize_t length = ::pread(fd, text, size, 0);
+  ::close(fd);
+  return length;
+}
+
+}  // namespace
+
 double resident_megabytes() {
   // statm: total and resident sizes in pages, separated by a blank.
   char text[128] = {};
-  std::size_t length = 0;
-  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-    length = std::fread(text, 1, sizeof(text) - 1, statm);
-    std::fclose(statm);
-  }
-  std::string_view fields(text, length);
+  ssize_t length = read_statm(text, sizeof(text) - 1);
+  if (length < 0) length = 0;
+  std::string_view fields(text, static_cast<std::size_t>(length));
   std::size_t first = fields.find(' ');
   if (first == std::string_view::npos) return 0;
   std::string_view resident = fields.substr(first + 1);

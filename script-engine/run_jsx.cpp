@@ -356,6 +356,7 @@ bool prepare_next_run() {
     JSGlobalContextRelease(ctx);
     return false;
   }
+  RunLimits::start_timer_ahead(ctx);
   tls_ready.ctx = ctx;
   tls_ready.key = key;
   return true;

@@ -412,6 +412,18 @@ void RunLimits::configure_engine() {
   jsc_options_set_boolean("usePollingTraps", TRUE);
 }
 
+void RunLimits::start_timer_ahead(JSGlobalContextRef ctx) {
+  if (tls_limits) return;
+  JSContextGroupRef group = JSContextGetGroup(ctx);
+  // No run is in progress to stop: asked before the next run arms it, the
+  // watchdog lets this entry go on.
+  JSContextGroupSetExecutionTimeLimit(group, kPollSeconds, [](JSContextRef, void*) { return false; }, nullptr);
+  JSStringRef nothing = JSStringCreateWithUTF8CString("0");
+  JSEvaluateScript(ctx, nothing, nullptr, nullptr, 1, nullptr);
+  JSStringRelease(nothing);
+  JSContextGroupClearExecutionTimeLimit(group);
+}
+
 void RunLimits::prepare(JSGlobalContextRef ctx, bool guarded) {
   JSLock(ctx);
   if (!armed()) return;

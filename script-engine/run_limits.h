@@ -52,6 +52,10 @@ class RunLimits {
   // runs in it; it asks the bounds of whichever run is in progress on its
   // thread when asked (outside one it lets everything pass).
   static void install_guard(JSGlobalContextRef ctx);
+  // Outside a run, for the next one: starts the watchdog's timer, which that
+  // run's first entry then finds running and need not start (starting one
+  // wakes the engine's timer thread).
+  static void start_timer_ahead(JSGlobalContextRef ctx);
   // Holding the context's lock from `prepare` on: runs the jobs left behind,
   // then lets go of the lock. Nothing of the script runs after it.
   void settle(JSGlobalContextRef ctx);

@@ -1,9 +1,12 @@
 // The switches of the performance log: one reading for every module.
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +40,29 @@ TEST(PerfLog, milliseconds_have_one_decimal_and_memory_is_measured) {
   EXPECT_GT(platform::resident_megabytes(), 0.0);
   const double start = platform::now_ms();
   EXPECT_GE(platform::now_ms(), start);
+}
+
+// The file is kept open between reads: each read is fresh, and a child of
+// a fork reads its own.
+TEST(PerfLog, resident_memory_follows_what_the_process_touches) {
+  constexpr std::size_t kBytes = 64u << 20;
+  const auto grows = [] {
+    // Mapped rather than allocated: the child of a fork does not call malloc.
+    const double before = platform::resident_megabytes();
+    void* block = mmap(nullptr, kBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED) return false;
+    std::memset(block, 1, kBytes);
+    const bool grew = platform::resident_megabytes() - before >= 48;
+    munmap(block, kBytes);
+    return grew;
+  };
+  EXPECT_TRUE(grows());
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(grows() ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(PerfLog, scope_lines_give_two_decimals_and_whole_megabytes) {
