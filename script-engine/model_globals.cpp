@@ -39,8 +39,38 @@ constexpr std::string_view kComputedReach[] = {"eval",      "Function",   "globa
                                                "window",    "global",     "with",       "constructor", "setTimeout",
                                                "setInterval", "import",   "Reflect"};
 
+// Words through which a text may make a promise job: the promises
+// themselves, the builtins that make one or queue a job, and the shim's
+// handle on the global object (by which any global is reached).
+constexpr std::string_view kJobReach[] = {"Promise", "async",     "await",     "then", "queueMicrotask",
+                                          "Atomics", "fromAsync", "waitAsync", "$"};
+
 bool identifier_byte(unsigned char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$' || c >= 0x80;
+}
+
+// Whether a word of `source` (anything that reads as an identifier, in
+// strings and comments too) is one `named` answers true for.
+template <typename Named>
+bool names_any(std::string_view source, const Named& named) {
+  for (std::size_t at = 0; at < source.size();) {
+    if (!identifier_byte(static_cast<unsigned char>(source[at]))) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at;
+    while (end < source.size() && identifier_byte(static_cast<unsigned char>(source[end]))) ++end;
+    if (named(source.substr(at, end - at))) return true;
+    at = end;
+  }
+  return false;
+}
+
+bool reaches_computed(std::string_view word) {
+  for (std::string_view reach : kComputedReach) {
+    if (word == reach) return true;
+  }
+  return false;
 }
 
 // Run in a fresh run's global before the models load: answers a function
@@ -103,21 +133,17 @@ bool needs_models(std::string_view source, const std::string& key) {
   if (found == model_globals().end() || !found->second.settled || found->second.always) return true;
   const ModelGlobals& models = found->second;
   if (source.find("\\u") != std::string_view::npos) return true;
-  for (std::size_t at = 0; at < source.size();) {
-    if (!identifier_byte(static_cast<unsigned char>(source[at]))) {
-      ++at;
-      continue;
-    }
-    std::size_t end = at;
-    while (end < source.size() && identifier_byte(static_cast<unsigned char>(source[end]))) ++end;
-    const std::string_view word = source.substr(at, end - at);
-    if (models.names.count(word) != 0) return true;
-    for (std::string_view reach : kComputedReach) {
+  return names_any(source, [&](std::string_view word) { return models.names.count(word) != 0 || reaches_computed(word); });
+}
+
+bool may_make_jobs(std::string_view source) {
+  if (source.find("\\u") != std::string_view::npos) return true;
+  return names_any(source, [](std::string_view word) {
+    for (std::string_view reach : kJobReach) {
       if (word == reach) return true;
     }
-    at = end;
-  }
-  return false;
+    return reaches_computed(word);
+  });
 }
 
 

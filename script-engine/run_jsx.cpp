@@ -515,7 +515,9 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       if (exception_message.empty()) exception_message = load_error;
       result.error = exception_message.empty() ? "load failed" : exception_message;
     }
-    limits.settle(ctx);
+    // Without the models, a text that can reach no promise leaves no jobs
+    // but those made through a name it does not spell: one round is theirs.
+    limits.settle(ctx, !models && !may_make_jobs(source) ? 1 : RunLimits::kJobRounds);
     tls_unhandled = nullptr;
     stopped = limits.stopped();
     if (stopped) stop_sentence = limits.sentence();

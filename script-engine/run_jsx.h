@@ -8,9 +8,10 @@
 // script changes is one undo step of the scene (or nothing, when it changed
 // nothing). A run that fails (the script threw, or its object models did, or
 // a promise it made was rejected with nothing to handle it) is rolled back
-// whole, and so is one stopped past its time limit or its memory budget. Promise jobs a script leaves run after it within the same
-// limits, for a bounded number of rounds; jobs still running after them
-// stop the run too. The engine offers no WebAssembly (its loops cannot be
+// whole, and so is one stopped past its time limit or its memory budget.
+// Promise jobs a script leaves run after it within the same limits, for a
+// bounded number of rounds (one for a text that names no promise:
+// model_globals.h); jobs still running after them stop the run too. The engine offers no WebAssembly (its loops cannot be
 // stopped).
 //
 // Synchronous on the caller's thread, which owns the scene; one run at a

@@ -432,11 +432,12 @@ void RunLimits::prepare(JSGlobalContextRef ctx, bool guarded) {
   if (rounds.starter) rounds_context_ = rounds.context;
 }
 
-void RunLimits::settle(JSGlobalContextRef ctx) {
+void RunLimits::settle(JSGlobalContextRef ctx, int rounds) {
   if (!rounds_context_) {
     JSUnlock(ctx);
     return;
   }
+  rounds_ = kJobRounds - std::clamp(rounds, 1, kJobRounds);
   JSObjectCallAsFunction(rounds_context_, rounds_of(group_, job_round).starter, nullptr, 0, nullptr, nullptr);
   arm(kPollSeconds);
   // Letting go of the lock runs the jobs, the rounds among them.

@@ -57,8 +57,9 @@ class RunLimits {
   // wakes the engine's timer thread).
   static void start_timer_ahead(JSGlobalContextRef ctx);
   // Holding the context's lock from `prepare` on: runs the jobs left behind,
-  // then lets go of the lock. Nothing of the script runs after it.
-  void settle(JSGlobalContextRef ctx);
+  // for at most `rounds` rounds (1 to kJobRounds), then lets go of the lock.
+  // Nothing of the script runs after it.
+  void settle(JSGlobalContextRef ctx, int rounds = kJobRounds);
 
   Stop stop() const { return stop_; }
   bool stopped() const { return stop_ != Stop::none; }

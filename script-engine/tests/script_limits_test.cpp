@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/perf_log.h"
+#include "script-engine/model_globals.h"
 #include "script_support.h"
 #include "testing/peak_memory.h"
 
@@ -234,6 +235,64 @@ TEST_F(ScriptLimits, PromiseHandlersStillRunInOrder) {
       " __scene.setAttr(__scene.getElementById('r'), 'data-order', order.join(' ')); }); 'started'");
   EXPECT_TRUE(r.ok) << r.error;
   EXPECT_NE(doc.scene->to_xml().find("data-order=\"1 2 x end\""), std::string::npos) << doc.scene->to_xml();
+}
+
+// The words by which a text may make a promise job: anything that reads as
+// one of them, anywhere in the text, counts.
+TEST_F(ScriptLimits, ATextMayMakeJobsThroughTheWordsThatReachAPromise) {
+  const struct {
+    const char* text;
+    bool jobs;
+  } cases[] = {
+      {"1+1", false},
+      {"var thenable = 'Promises'; app.activeDocument.layers.length", false},
+      {"Promise.resolve(1)", true},
+      {"(async function () {})()", true},
+      {"x.then(f)", true},
+      {"// then\n1", true},
+      {"queueMicrotask(f)", true},
+      {"Atomics.waitAsync(a, 0, 0)", true},
+      {"Array.fromAsync([])", true},
+      {"import('m')", true},
+      {"this['Pro' + 'mise']", true},
+      {"$.global['Pro' + 'mise']", true},
+      {"Function('return 1')()", true},
+      {"[].constructor", true},
+      {"\\u0050romise", true},
+  };
+  for (const auto& c : cases) EXPECT_EQ(may_make_jobs(c.text), c.jobs) << c.text;
+}
+
+// A text that names no promise gets one job round: the jobs it made all
+// the same (through names it does not spell) run before it, watched; the
+// jobs those make end the run. A text that names one gets every round.
+TEST_F(ScriptLimits, AScriptThatNamesNoPromiseHasTheJobsItMadeRunInOneRound) {
+  // Promise, reached by names the text does not spell.
+  const std::string hidden = "var P = [].concat['con' + 'structor']('return Pro' + 'mise')(), go = 'th' + 'en';";
+  const std::string spin = "for (var k = 0; k < 1e8; k++) {}";
+  const struct {
+    std::string script;
+    bool ok;
+    const char* error;  // a part of the sentence when not ok
+  } cases[] = {
+      {hidden + "P.resolve()[go](function () {" + kRecolour + "});", true, ""},
+      {hidden + "P.resolve()[go](function () {})[go](function () {" + spin + kRecolour + "});", false,
+       "its promise jobs were still running after it ended"},
+      {"Promise.resolve().then(function () {}).then(function () {" + spin + kRecolour + "});", true, ""},
+      {"(async function () { await 0; await 0; " + std::string(kRecolour) + "})();", true, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.script);
+    ScriptScene doc(kLayeredDocument);
+    const std::string before = doc.scene->to_xml();
+    EndlessRunGuard guard(60);
+    const JsxResult r = doc.run(c.script);
+    EXPECT_EQ(r.ok, c.ok) << r.error;
+    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+    EXPECT_EQ(r.committed, c.ok);
+    EXPECT_EQ(doc.scene->to_xml().find("blue") != std::string::npos, c.ok);
+    if (!c.ok) EXPECT_EQ(doc.scene->to_xml(), before);
+  }
 }
 
 }  // namespace
