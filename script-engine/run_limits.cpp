@@ -81,7 +81,7 @@ constexpr const char* kRoundsSource =
 // guard relies on are kept before a script can replace them. Arrays made
 // with a length are left alone (guarding the constructor would slow every
 // copy an array method makes); the engine makes at most 1 GB that way.
-constexpr const char* kGuardSource = R"js((function (global, fits, passed) {
+constexpr const char* kGuardSource = R"js((function (global, fits, passed, reached) {
   "use strict";
   var construct = Reflect.construct, apply = Reflect.apply, define = Object.defineProperty;
   var trunc = Math.trunc, min = Math.min, max = Math.max, toNumber = Number, toText = String;
@@ -195,6 +195,29 @@ constexpr const char* kGuardSource = R"js((function (global, fits, passed) {
         if (n >= kAsk && n <= kLongest) ask(n * units([toText(this), typeof filler === "string" ? filler : ""]));
         return apply(own, this, arguments);
       };
+    });
+  });
+  // The roads to a promise job that a text need not spell: a function made
+  // from text, and the builtins that make a promise of their own. A run
+  // that takes one gets every job round and the watch after them.
+  function noted(made) {
+    var proxy = new Proxy(made, {
+      apply: function (target, self, args) { reached(); return apply(target, self, args); },
+      construct: function (target, args, newTarget) {
+        reached();
+        return construct(target, args, newTarget === proxy ? target : newTarget);
+      }
+    });
+    return proxy;
+  }
+  var FunctionOf = global.Function, GeneratorOf = Object.getPrototypeOf(function* () {}).constructor;
+  var notedFunction = noted(FunctionOf);
+  define(global, "Function", { value: notedFunction, writable: true, configurable: true });
+  define(FunctionOf.prototype, "constructor", { value: notedFunction, writable: true, configurable: true });
+  define(GeneratorOf.prototype, "constructor", { value: noted(GeneratorOf), writable: false, configurable: true });
+  [[Array, "fromAsync"], [global.Atomics, "waitAsync"]].forEach(function (road) {
+    method(road[0], road[1], function (own) {
+      return function () { reached(); return apply(own, this, arguments); };
     });
   });
   // Every job a promise runs for a handler.
@@ -345,7 +368,10 @@ JSValueRef RunLimits::job_round(JSContextRef ctx, JSObjectRef, JSObjectRef, size
       step = 1;
     } else if (++limits->rounds_ >= kJobRounds) {
       limits->last_round_ = true;
-      limits->arm(0);
+      // Watched at every entry from here on, unless the run can have left
+      // no job: the watch is a second timer of the engine's beside the one
+      // running, and one firing while the engine takes the other aborts it.
+      if (!limits->quiet_ || limits->jobs_reached_) limits->arm(0);
       step = 2;
     } else {
       step = 0;
@@ -374,7 +400,17 @@ JSValueRef RunLimits::fits_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size
 
 JSValueRef RunLimits::passed_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
   RunLimits* limits = tls_limits;
-  return JSValueMakeBoolean(ctx, limits && limits->passed());
+  if (!limits) return JSValueMakeBoolean(ctx, false);
+  // A handler's job is one the run reached; after the last round it ends
+  // the run (unwatched there when the run was taken for one without jobs).
+  limits->jobs_reached_ = true;
+  if (limits->last_round_ && limits->stop_ == Stop::none) limits->stop_ = Stop::jobs;
+  return JSValueMakeBoolean(ctx, limits->passed());
+}
+
+JSValueRef RunLimits::reached_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+  if (RunLimits* limits = tls_limits) limits->jobs_reached_ = true;
+  return JSValueMakeUndefined(ctx);
 }
 
 void RunLimits::install_guard(JSGlobalContextRef ctx) {
@@ -389,11 +425,14 @@ void RunLimits::install_guard(JSGlobalContextRef ctx) {
   if (!function || !JSObjectIsFunction(ctx, function)) return;
   JSStringRef fits_name = JSStringCreateWithUTF8CString("fits");
   JSStringRef passed_name = JSStringCreateWithUTF8CString("passed");
+  JSStringRef reached_name = JSStringCreateWithUTF8CString("reached");
   const JSValueRef args[] = {JSContextGetGlobalObject(ctx), JSObjectMakeFunctionWithCallback(ctx, fits_name, fits_call),
-                             JSObjectMakeFunctionWithCallback(ctx, passed_name, passed_call)};
+                             JSObjectMakeFunctionWithCallback(ctx, passed_name, passed_call),
+                             JSObjectMakeFunctionWithCallback(ctx, reached_name, reached_call)};
   JSStringRelease(fits_name);
   JSStringRelease(passed_name);
-  JSObjectCallAsFunction(ctx, function, nullptr, 3, args, nullptr);
+  JSStringRelease(reached_name);
+  JSObjectCallAsFunction(ctx, function, nullptr, 4, args, nullptr);
 }
 
 JSContextGroupRef RunLimits::shared_group() {
@@ -437,7 +476,9 @@ void RunLimits::settle(JSGlobalContextRef ctx, int rounds) {
     JSUnlock(ctx);
     return;
   }
-  rounds_ = kJobRounds - std::clamp(rounds, 1, kJobRounds);
+  // A run that took a road to a job after all gets every round.
+  quiet_ = rounds < kJobRounds && !jobs_reached_;
+  rounds_ = quiet_ ? kJobRounds - std::max(rounds, 1) : 0;
   JSObjectCallAsFunction(rounds_context_, rounds_of(group_, job_round).starter, nullptr, 0, nullptr, nullptr);
   arm(kPollSeconds);
   // Letting go of the lock runs the jobs, the rounds among them.

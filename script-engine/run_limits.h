@@ -11,7 +11,11 @@
 // a job still queued after them ends the run as well. A job shorter than
 // the watchdog's period never reaches it: every handler a promise's `then`
 // was given asks the bounds before it runs. Only the resumptions of async
-// functions are not asked one by one, but once a round.
+// functions are not asked one by one, but once a round. A run whose text
+// can reach no promise job settles in fewer rounds and is not watched after
+// them, unless it takes a road to a job all the same (a function made from
+// text, a builtin that makes a promise, a handler that runs): then it gets
+// every round and the watch.
 //
 // Nor does a native call that makes one large block reach the watchdog: a
 // guard in the run's global object asks for the block's size before the
@@ -57,7 +61,8 @@ class RunLimits {
   // wakes the engine's timer thread).
   static void start_timer_ahead(JSGlobalContextRef ctx);
   // Holding the context's lock from `prepare` on: runs the jobs left behind,
-  // for at most `rounds` rounds (1 to kJobRounds), then lets go of the lock.
+  // for at most `rounds` rounds (1 to kJobRounds; every round once the run
+  // reached a job), then lets go of the lock.
   // Nothing of the script runs after it.
   void settle(JSGlobalContextRef ctx, int rounds = kJobRounds);
 
@@ -89,6 +94,9 @@ class RunLimits {
   bool fits(double bytes);
   static JSValueRef fits_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
   static JSValueRef passed_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
+  // Called by the guard when the run takes a road to a promise job its text
+  // need not spell.
+  static JSValueRef reached_call(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*);
 
   JSContextGroupRef group_;
   const std::atomic<bool>* outside_stop_;
@@ -98,6 +106,10 @@ class RunLimits {
   double start_resident_ = 0;
   Stop stop_ = Stop::none;
   bool last_round_ = false;
+  // Settled in fewer rounds, as a run whose text reaches no promise job.
+  bool quiet_ = false;
+  // A road to a promise job was taken (see the guard).
+  bool jobs_reached_ = false;
   bool cleared_ = false;
   int rounds_ = 0;
   int engine_entries_ = 0;

@@ -69,10 +69,14 @@ TEST_F(ScriptIsolation, WhatARunLeavesIsNotSeenByTheNext) {
     for (const Case& c : cases) {
       SCOPED_TRACE(std::string(c.what) + (ahead ? ", made ahead" : ""));
       ScriptScene doc(kLayeredDocument);
-      if (ahead) ASSERT_TRUE(prepare_next_run());
+      if (ahead) {
+        ASSERT_TRUE(prepare_next_run());
+      }
       const JsxResult left = doc.run(c.leave);
       ASSERT_TRUE(left.ok) << left.error;
-      if (ahead) ASSERT_TRUE(prepare_next_run());
+      if (ahead) {
+        ASSERT_TRUE(prepare_next_run());
+      }
       const JsxResult next = doc.run(c.look);
       EXPECT_TRUE(next.ok) << next.error;
       EXPECT_EQ(next.value, "clean");

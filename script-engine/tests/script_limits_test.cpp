@@ -263,23 +263,33 @@ TEST_F(ScriptLimits, ATextMayMakeJobsThroughTheWordsThatReachAPromise) {
   for (const auto& c : cases) EXPECT_EQ(may_make_jobs(c.text), c.jobs) << c.text;
 }
 
-// A text that names no promise gets one job round: the jobs it made all
-// the same (through names it does not spell) run before it, watched; the
-// jobs those make end the run. A text that names one gets every round.
-TEST_F(ScriptLimits, AScriptThatNamesNoPromiseHasTheJobsItMadeRunInOneRound) {
-  // Promise, reached by names the text does not spell.
-  const std::string hidden = "var P = [].concat['con' + 'structor']('return Pro' + 'mise')(), go = 'th' + 'en';";
+// A text that names no promise settles in one job round, unwatched after
+// it. One that reaches a promise job all the same, through names it does
+// not spell (a function made from text, a builtin that makes a promise),
+// gets every round and the watch after them: its jobs finish within the
+// rounds, and jobs that never end stop the run instead of holding it.
+TEST_F(ScriptLimits, AScriptThatReachesAJobItDoesNotNameGetsEveryRound) {
+  // The function constructor, reached by names the text does not spell.
+  const std::string made = "var made = [].concat['con' + 'structor'], go = 'th' + 'en', P = made('return Pro' + 'mise')();";
+  const std::string generator = "var G = Object.getPrototypeOf(function* () {})['con' + 'structor'];";
+  const std::string endless = "'(as' + 'ync function () { for (;;) await 0; })()'";
   const std::string spin = "for (var k = 0; k < 1e8; k++) {}";
+  const char* kJobsLeft = "its promise jobs were still running after it ended";
   const struct {
     std::string script;
-    bool ok;
-    const char* error;  // a part of the sentence when not ok
+    const char* error;  // a part of the sentence; none when the run succeeds
   } cases[] = {
-      {hidden + "P.resolve()[go](function () {" + kRecolour + "});", true, ""},
-      {hidden + "P.resolve()[go](function () {})[go](function () {" + spin + kRecolour + "});", false,
-       "its promise jobs were still running after it ended"},
-      {"Promise.resolve().then(function () {}).then(function () {" + spin + kRecolour + "});", true, ""},
-      {"(async function () { await 0; await 0; " + std::string(kRecolour) + "})();", true, ""},
+      {"1 + 1;" + std::string(kRecolour), nullptr},
+      {made + "P.resolve()[go](function () {})[go](function () {" + spin + kRecolour + "});", nullptr},
+      {"var go = 'th' + 'en'; Array['from' + 'Async']([1, 2])[go](function () {})[go](function () {" +
+           std::string(kRecolour) + "});",
+       nullptr},
+      {made + "(function loop() { P.resolve()[go](loop); })();", kJobsLeft},
+      {made + "made(" + endless + ")();", kJobsLeft},
+      {generator + "G(" + endless + ")().next();", kJobsLeft},
+      {"Array['from' + 'Async']({length: 1e9});", kJobsLeft},
+      {"Promise.resolve().then(function () {}).then(function () {" + spin + kRecolour + "});", nullptr},
+      {"(async function () { await 0; await 0; " + std::string(kRecolour) + "})();", nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.script);
@@ -287,12 +297,29 @@ TEST_F(ScriptLimits, AScriptThatNamesNoPromiseHasTheJobsItMadeRunInOneRound) {
     const std::string before = doc.scene->to_xml();
     EndlessRunGuard guard(60);
     const JsxResult r = doc.run(c.script);
-    EXPECT_EQ(r.ok, c.ok) << r.error;
-    EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
-    EXPECT_EQ(r.committed, c.ok);
-    EXPECT_EQ(doc.scene->to_xml().find("blue") != std::string::npos, c.ok);
-    if (!c.ok) EXPECT_EQ(doc.scene->to_xml(), before);
+    if (c.error == nullptr) {
+      EXPECT_TRUE(r.ok) << r.error;
+      EXPECT_TRUE(r.committed);
+      EXPECT_NE(doc.scene->to_xml().find("blue"), std::string::npos);
+    } else {
+      EXPECT_FALSE(r.ok);
+      EXPECT_NE(r.error.find(c.error), std::string::npos) << r.error;
+      EXPECT_EQ(doc.scene->to_xml(), before);
+    }
   }
+}
+
+// What the guard puts in the way of those roads is not seen by a script:
+// the constructors still compare as the engine's own.
+TEST_F(ScriptLimits, TheGuardedRoadsToAJobStillAnswerAsTheirBuiltins) {
+  ScriptScene doc(kLayeredDocument);
+  const JsxResult r = doc.run(
+      "var G = Object.getPrototypeOf(function* () {}).constructor;"
+      "[(function () {}).constructor === Function, Function('return 2')() === 2, new Function('return 3')() === 3,"
+      " (function () {}) instanceof Function, G('yield 4')().next().value === 4, typeof Array.fromAsync,"
+      "].join(' ')");
+  EXPECT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, "true true true true true function");
 }
 
 }  // namespace
