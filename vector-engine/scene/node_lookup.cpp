@@ -219,6 +219,59 @@ constexpr std::size_t kPooledSwaps = 2048;
 constexpr int kSwapBand = 128;
 constexpr int kSwapBands = 8;
 
+// How many swaps ahead a batch swap asks for the lines it will write. When
+// other threads read the children last, each line must first be taken back
+// from them; a swap that waits for each in turn costs several times one
+// whose lines arrive while it works on those before.
+constexpr std::size_t kSwapAhead = 8;
+
+// Whether this processor takes a prefetch for writing; elsewhere the plain
+// prefetch brings the lines in shared and the write still waits.
+bool prefetches_for_writing() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool available = __builtin_cpu_supports("prfchw");
+  return available;
+#else
+  return true;
+#endif
+}
+
+void prefetch_line_for_writing(const char* at, bool for_writing) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (for_writing) {
+    asm volatile("prefetchw %0" : : "m"(*at));
+    return;
+  }
+#endif
+  (void)for_writing;
+  __builtin_prefetch(at, 1, 3);
+}
+
+// Asks for every line of `node` ready to be written.
+void prefetch_for_writing(const Node& node, bool for_writing) {
+  const char* bytes = reinterpret_cast<const char*>(&node);
+  for (std::size_t at = 0; at < sizeof(Node); at += 64) prefetch_line_for_writing(bytes + at, for_writing);
+  prefetch_line_for_writing(bytes + sizeof(Node) - 1, for_writing);
+}
+
+// Swaps nodes[k] with the child at at[k] for k in [first, last), the lines of
+// both asked for kSwapAhead swaps before.
+void swap_run(std::vector<Node>& children, const std::vector<std::size_t>& at, std::vector<Node>& nodes,
+              std::size_t first, std::size_t last) {
+  const bool for_writing = prefetches_for_writing();
+  for (std::size_t k = first; k < std::min(last, first + kSwapAhead); ++k) {
+    prefetch_for_writing(children[at[k]], for_writing);
+    prefetch_for_writing(nodes[k], for_writing);
+  }
+  for (std::size_t k = first; k < last; ++k) {
+    if (k + kSwapAhead < last) {
+      prefetch_for_writing(children[at[k + kSwapAhead]], for_writing);
+      prefetch_for_writing(nodes[k + kSwapAhead], for_writing);
+    }
+    std::swap(children[at[k]], nodes[k]);
+  }
+}
+
 // The ids of a subtree and the places they hold, in pre-order.
 struct Placed {
   std::uint64_t id = 0;
@@ -260,9 +313,9 @@ std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>
   platform::parallel_bands(count, plan, [&](int first, int last) {
     SwapBand& band = bands[static_cast<std::size_t>(first / plan.band_length)];
     band.came.reserve(static_cast<std::size_t>(last - first));
+    swap_run(children, at, nodes, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
     for (int k = first; k < last; ++k) {
       const auto j = static_cast<std::size_t>(k);
-      std::swap(children[at[j]], nodes[j]);
       gather_ids(nodes[j], drop, band);
       gather_places(children[at[j]], parent.id, at[j], band.came);
     }
@@ -387,7 +440,7 @@ bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::s
     }
     return true;
   }
-  for (std::size_t k = 0; k < at.size(); ++k) std::swap(children[at[k]], nodes[k]);
+  swap_run(children, at, nodes, 0, at.size());
   if (ambiguous_) {
     invalidate();
     return true;
