@@ -283,13 +283,12 @@ void swap_run(std::vector<Node>& children, const std::vector<std::size_t>& at, s
   }
 }
 
-// The ids of a subtree and the places they hold, in pre-order.
+// An id and the place it holds: its parent's id and its child index there.
 struct Placed {
   std::uint64_t id = 0;
   std::uint64_t parent_id = 0;
   std::size_t index = 0;
 };
-
 
 // What one band of a batch swap leaves to the index: the ids it took out
 // that `drop` did not take, how many `drop` took, the ids it put in that
