@@ -1,6 +1,7 @@
 #include "vector-engine/scene/node_lookup.h"
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <utility>
 
@@ -54,8 +55,18 @@ void NodeLookup::Slots::erase(std::uint64_t id) {
 
 bool NodeLookup::Slots::erase_within(std::uint64_t id, std::size_t* erased) {
   if (id >= dense_.size()) return false;
-  if (dense_[id].used) ++*erased;
-  dense_[id].used = false;
+  // A band adding this id may read the flag at the same time.
+  if (std::atomic_ref<bool>(dense_[id].used).exchange(false, std::memory_order_relaxed)) ++*erased;
+  return true;
+}
+
+bool NodeLookup::Slots::emplace_within(std::uint64_t id, Slot slot, std::size_t* added) {
+  if (id >= dense_.size()) return false;
+  Entry& entry = dense_[id];
+  bool used = false;
+  if (!std::atomic_ref<bool>(entry.used).compare_exchange_strong(used, true, std::memory_order_relaxed)) return false;
+  entry.slot = slot;
+  ++*added;
   return true;
 }
 
@@ -219,52 +230,115 @@ constexpr std::size_t kPooledSwaps = 2048;
 constexpr int kSwapBand = 128;
 constexpr int kSwapBands = 8;
 
-// The ids of a subtree and the places they hold, in pre-order.
+// How many swaps ahead a batch swap asks for the lines it will write. When
+// other threads read the children last, each line must first be taken back
+// from them; a swap that waits for each in turn costs several times one
+// whose lines arrive while it works on those before.
+constexpr std::size_t kSwapAhead = 8;
+
+// Whether this processor takes a prefetch for writing; elsewhere the plain
+// prefetch brings the lines in shared and the write still waits.
+bool prefetches_for_writing() {
+#if defined(__x86_64__) || defined(__i386__)
+  static const bool available = __builtin_cpu_supports("prfchw");
+  return available;
+#else
+  return true;
+#endif
+}
+
+void prefetch_line_for_writing(const char* at, bool for_writing) {
+#if defined(__x86_64__) || defined(__i386__)
+  if (for_writing) {
+    asm volatile("prefetchw %0" : : "m"(*at));
+    return;
+  }
+#endif
+  (void)for_writing;
+  __builtin_prefetch(at, 1, 3);
+}
+
+// Asks for every line of `node` ready to be written.
+void prefetch_for_writing(const Node& node, bool for_writing) {
+  const char* bytes = reinterpret_cast<const char*>(&node);
+  for (std::size_t at = 0; at < sizeof(Node); at += 64) prefetch_line_for_writing(bytes + at, for_writing);
+  prefetch_line_for_writing(bytes + sizeof(Node) - 1, for_writing);
+}
+
+// Swaps nodes[k] with the child at at[k] for k in [first, last), the lines of
+// both asked for kSwapAhead swaps before.
+void swap_run(std::vector<Node>& children, const std::vector<std::size_t>& at, std::vector<Node>& nodes,
+              std::size_t first, std::size_t last) {
+  const bool for_writing = prefetches_for_writing();
+  for (std::size_t k = first; k < std::min(last, first + kSwapAhead); ++k) {
+    prefetch_for_writing(children[at[k]], for_writing);
+    prefetch_for_writing(nodes[k], for_writing);
+  }
+  for (std::size_t k = first; k < last; ++k) {
+    if (k + kSwapAhead < last) {
+      prefetch_for_writing(children[at[k + kSwapAhead]], for_writing);
+      prefetch_for_writing(nodes[k + kSwapAhead], for_writing);
+    }
+    std::swap(children[at[k]], nodes[k]);
+  }
+}
+
+// An id and the place it holds: its parent's id and its child index there.
 struct Placed {
   std::uint64_t id = 0;
   std::uint64_t parent_id = 0;
   std::size_t index = 0;
 };
 
-void gather_places(const Node& node, std::uint64_t parent_id, std::size_t index, std::vector<Placed>& out) {
-  out.push_back({node.id, parent_id, index});
-  for (std::size_t i = 0; i < node.children.size(); ++i) gather_places(node.children[i], node.id, i, out);
-}
-
 // What one band of a batch swap leaves to the index: the ids it took out
-// that `drop` did not take, how many `drop` took, and the ids it put in.
+// that `drop` did not take, how many `drop` took, the ids it put in that
+// `add` did not take, and how many `add` took.
 struct SwapBand {
   std::vector<std::uint64_t> gone;
   std::size_t dropped = 0;
   std::vector<Placed> came;
+  std::size_t added = 0;
 };
 
-void gather_ids(const Node& node, const std::function<bool(std::uint64_t, std::size_t*)>& drop, SwapBand& band) {
-  if (!drop(node.id, &band.dropped)) band.gone.push_back(node.id);
-  for (const Node& child : node.children) gather_ids(child, drop, band);
+// How the bands change the index: each call false, with nothing done, for an
+// id the caller must take once all bands are done. Calls for different ids
+// may run at once.
+struct BandIndex {
+  std::function<bool(std::uint64_t, std::size_t*)> drop;
+  std::function<bool(const Placed&, std::size_t*)> add;
+};
+
+void gather_ids(const Node& node, const BandIndex& index, SwapBand& band) {
+  if (!index.drop(node.id, &band.dropped)) band.gone.push_back(node.id);
+  for (const Node& child : node.children) gather_ids(child, index, band);
+}
+
+void add_places(const Node& node, std::uint64_t parent_id, std::size_t place, const BandIndex& index,
+                SwapBand& band) {
+  const Placed placed{node.id, parent_id, place};
+  if (!index.add(placed, &band.added)) band.came.push_back(placed);
+  for (std::size_t i = 0; i < node.children.size(); ++i) add_places(node.children[i], node.id, i, index, band);
 }
 
 // Swaps nodes[k] with the child at at[k] of `parent` for every k, on the
 // pool. Where the threads that described or drew the children share their
 // lines, a swap on one thread costs several times one of nodes only it has
-// touched. Each band drops the ids it took out through
-// `drop`, which different ids may run at once, and notes the rest and the
-// ids it put in, so that the caller reads short lists and not the nodes
-// the bands wrote.
+// touched. Each band drops the ids it took out and adds the ones it put in
+// through `index`, and notes those it could not, so that the caller reads
+// short lists and not the nodes the bands wrote.
 std::vector<SwapBand> swap_in_bands(Node& parent, const std::vector<std::size_t>& at, std::vector<Node>& nodes,
-                                    const std::function<bool(std::uint64_t, std::size_t*)>& drop) {
+                                    const BandIndex& index) {
   std::vector<Node>& children = parent.children;
   const int count = static_cast<int>(at.size());
   const platform::BandPlan plan = platform::plan_bands(count, kSwapBand, kSwapBands);
   std::vector<SwapBand> bands(static_cast<std::size_t>(plan.bands));
   platform::parallel_bands(count, plan, [&](int first, int last) {
     SwapBand& band = bands[static_cast<std::size_t>(first / plan.band_length)];
-    band.came.reserve(static_cast<std::size_t>(last - first));
+    swap_run(children, at, nodes, static_cast<std::size_t>(first), static_cast<std::size_t>(last));
     for (int k = first; k < last; ++k) {
       const auto j = static_cast<std::size_t>(k);
-      std::swap(children[at[j]], nodes[j]);
-      gather_ids(nodes[j], drop, band);
-      gather_places(children[at[j]], parent.id, at[j], band.came);
+      gather_ids(nodes[j], index, band);
+      add_places(children[at[j]], parent.id, at[j], index, band);
     }
   });
   return bands;
@@ -369,11 +443,19 @@ bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::s
   }
   if (on_pool && at.size() >= kPooledSwaps && !ambiguous_) {
     // Every node that left is dropped before any that came is added, as
-    // below. The ids in the tree are distinct, so the bands drop different ones.
-    const std::vector<SwapBand> bands = swap_in_bands(
-        *parent, at, nodes, [this](std::uint64_t id, std::size_t* erased) { return slots_.erase_within(id, erased); });
+    // below. The ids in the tree are distinct, so the bands drop different
+    // ones; a band adds only an id without a slot, and leaves one that still
+    // has one (another band may have yet to drop it, or it is a twin) here,
+    // for after every drop.
+    const std::uint64_t root_id = root_->id;
+    const BandIndex index{
+        [this](std::uint64_t id, std::size_t* erased) { return slots_.erase_within(id, erased); },
+        [this, root_id](const Placed& p, std::size_t* added) {
+          return p.id != root_id && slots_.emplace_within(p.id, Slot{p.parent_id, p.index}, added);
+        }};
+    const std::vector<SwapBand> bands = swap_in_bands(*parent, at, nodes, index);
     for (const SwapBand& band : bands) {
-      slots_.settle(band.dropped);
+      slots_.settle(band.dropped, band.added);
       for (const std::uint64_t id : band.gone) slots_.erase(id);
     }
     for (const SwapBand& band : bands) {
@@ -387,7 +469,7 @@ bool NodeLookup::swap_children(std::uint64_t parent_id, const std::vector<std::s
     }
     return true;
   }
-  for (std::size_t k = 0; k < at.size(); ++k) std::swap(children[at[k]], nodes[k]);
+  swap_run(children, at, nodes, 0, at.size());
   if (ambiguous_) {
     invalidate();
     return true;

@@ -102,7 +102,13 @@ class NodeLookup {
     // into its own `erased`, which `settle` takes off afterwards. False, with
     // nothing done, for an id beyond the table, which erase must take.
     bool erase_within(std::uint64_t id, std::size_t* erased);
-    void settle(std::size_t erased) { count_ -= erased; }
+    // As try_emplace, for an id the table indexed by id reaches that has no
+    // slot, at the same time as erase_within and other emplace_within,
+    // counting into `added`. False, with nothing done, for an id beyond the
+    // table or with a slot (which an erase_within still to run may free, or
+    // another emplace_within just took): try_emplace must take it after them.
+    bool emplace_within(std::uint64_t id, Slot slot, std::size_t* added);
+    void settle(std::size_t erased, std::size_t added) { count_ = count_ - erased + added; }
     void clear();
 
    private:

@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <functional>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "platform/worker_pool.h"
 #include "vector-engine/scene/scene.h"
+#include "vector-engine/scene/svg_writer.h"
 #include "vector-engine/tests/test_trees.h"
 
 namespace svgscene {
@@ -258,6 +261,107 @@ TEST(NodeLookup, ids_far_beyond_the_count_are_found_before_and_after_the_table_r
     check("after taking the far node out");
     ASSERT_TRUE(nodes.insert_child(host.id, 3, std::move(taken)));
     check("after putting it back");
+  }
+}
+
+// Where a pre-order walk first meets an id: the node, its parent's id and
+// its place there.
+struct Walked {
+  const Node* node = nullptr;
+  std::uint64_t parent_id = 0;
+  std::size_t index = 0;
+};
+
+void walk_places(const Node& node, std::map<std::uint64_t, Walked>& out) {
+  for (std::size_t i = 0; i < node.children.size(); ++i) {
+    out.try_emplace(node.children[i].id, Walked{&node.children[i], node.id, i});
+    walk_places(node.children[i], out);
+  }
+}
+
+// Every id of the tree, and each of `gone`, answered by the lookup as the
+// walk answers it.
+void expect_index_matches_walks(NodeLookup& nodes, const Node& root, const std::vector<std::uint64_t>& gone,
+                                const std::string& when) {
+  std::map<std::uint64_t, Walked> walked;
+  walk_places(root, walked);
+  for (const auto& [id, place] : walked) {
+    std::uint64_t parent = 0;
+    std::size_t index = 0;
+    ASSERT_EQ(nodes.find(id), place.node) << when << ", id " << id;
+    ASSERT_TRUE(nodes.find_parent_index(id, &parent, &index)) << when << ", id " << id;
+    ASSERT_EQ(std::make_pair(parent, index), std::make_pair(place.parent_id, place.index)) << when << ", id " << id;
+  }
+  for (const std::uint64_t id : gone) {
+    if (walked.count(id) == 0) EXPECT_EQ(nodes.find(id), nullptr) << when << ", id " << id;
+  }
+}
+
+// A swap of thousands of children runs on the pool, whose bands take the
+// ids out of the index and put the new ones in themselves. Nodes arrive
+// carrying ids that leave in another band of the same swap (the last
+// children's subtrees, wrapped in new groups, take the first places and the
+// other way round), two carry one id, or ids lie far beyond the table, in
+// the nodes that arrive or those that leave. The index then answers as the
+// walks do, and the swap back gives the tree as it was: with the bands on
+// the pool, and one after another in order, where the first band meets the
+// ids the last has yet to take out.
+TEST(NodeLookup, a_long_swap_on_the_pool_keeps_the_index_answering_as_the_walks_do) {
+  constexpr int kCount = 5000;  // a swap of half of them runs on the pool
+  constexpr std::uint64_t kFar = 1ull << 40;
+  enum class Arriving { reversed, twins, far, far_leaving };
+  const struct Case {
+    const char* name;
+    Arriving arriving;
+  } cases[] = {{"ids passing between bands", Arriving::reversed},
+               {"two arriving with one id", Arriving::twins},
+               {"far ids arriving", Arriving::far},
+               {"far ids leaving", Arriving::far_leaving}};
+  std::string text = "<svg><g id='layer'>";
+  for (int i = 0; i < kCount; ++i) {
+    text += i % 3 == 0 ? "<g><rect/><circle/></g>" : "<rect/>";
+  }
+  text += "</g></svg>";
+  for (const bool in_order : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (in_order ? ", bands in order" : ", bands on the pool"));
+      std::optional<platform::SerialBandsScope> serial;
+      if (in_order) serial.emplace();
+      Document doc = parse_svg(text);
+      Node& layer = *doc.root.find(by_element_id(doc.root, "layer")->id);
+      std::uint64_t next = max_node_id(doc.root) + 1;
+      if (c.arriving == Arriving::far_leaving) {
+        for (std::size_t i = 0; i < layer.children.size(); i += 6) layer.children[i].id = kFar + i;
+      }
+      const std::string before = to_xml(doc.root);
+      NodeLookup nodes(doc.root);
+      std::vector<std::size_t> at;
+      std::vector<std::uint64_t> ids;
+      for (std::size_t i = 0; i < layer.children.size(); i += 2) {
+        at.push_back(i);
+        ids.push_back(layer.children[i].id);
+      }
+      std::vector<Node> arriving;
+      for (std::size_t k = 0; k < at.size(); ++k) {
+        if (c.arriving == Arriving::reversed) {
+          arriving.push_back(group("wrap", {layer.children[at[at.size() - 1 - k]]}));
+          arriving.back().id = next++;
+        } else {
+          arriving.push_back(rect("new"));
+          arriving.back().id = c.arriving == Arriving::far ? kFar + k : next++;
+        }
+      }
+      if (c.arriving == Arriving::twins) arriving.back().id = arriving.front().id;
+      ASSERT_TRUE(nodes.swap_children(layer.id, at, ids, arriving, true));
+      for (std::size_t k = 0; k < at.size(); ++k) ASSERT_EQ(arriving[k].id, ids[k]);
+      expect_index_matches_walks(nodes, doc.root, ids, "after the swap");
+      std::vector<std::uint64_t> now;
+      for (const std::size_t place : at) now.push_back(layer.children[place].id);
+      ASSERT_TRUE(nodes.swap_children(layer.id, at, now, arriving, true));
+      EXPECT_EQ(to_xml(doc.root), before);
+      expect_index_matches_walks(nodes, doc.root, now, "after the swap back");
+      if (c.arriving != Arriving::twins) EXPECT_EQ(nodes.builds(), 1u);
+    }
   }
 }
 
