@@ -1,5 +1,9 @@
 #include "vector-engine/scene/node_lookup.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <functional>
@@ -240,7 +244,12 @@ constexpr std::size_t kSwapAhead = 8;
 // prefetch brings the lines in shared and the write still waits.
 bool prefetches_for_writing() {
 #if defined(__x86_64__) || defined(__i386__)
-  static const bool available = __builtin_cpu_supports("prfchw");
+  // CPUID 0x80000001, ECX bit 8 (asked directly: not every compiler names
+  // the feature for __builtin_cpu_supports).
+  static const bool available = [] {
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(0x80000001u, &a, &b, &c, &d) != 0 && (c & (1u << 8)) != 0;
+  }();
   return available;
 #else
   return true;
