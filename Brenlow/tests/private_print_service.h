@@ -8,11 +8,14 @@
 
 #include <cups/cups.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -64,8 +67,9 @@ class PrivatePrintService {
     // The client library keeps its server once asked; tell it anew.
     setenv("CUPS_SERVER", socket_.c_str(), 1);
     cupsSetServer(socket_.c_str());
-    for (int i = 0; i < 100 && !std::filesystem::exists(socket_); ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // The socket's file is there once it is bound, before cupsd answers on
+    // it: wait until it takes a connection.
+    for (int i = 0; i < 100 && !accepts(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   ~PrivatePrintService() {
     if (pid_ > 0) {
@@ -91,6 +95,18 @@ class PrivatePrintService {
   bool disable(std::string* error) { return korvi::testing::run_program({"cupsdisable", "-h", socket_, queue_}, {}, error); }
   const std::string& queue() const { return queue_; }
   const std::string& socket() const { return socket_; }
+  // Whether cupsd takes a connection on its socket now.
+  bool accepts() const {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (socket_.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, socket_.c_str(), socket_.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) return false;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    ::close(fd);
+    return connected;
+  }
   std::filesystem::path out() const { return root_ / "out"; }
 
  private:
