@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <time.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -66,11 +68,9 @@ bool names_any(std::string_view source, const Named& named) {
   return false;
 }
 
-bool reaches_computed(std::string_view word) {
-  for (std::string_view reach : kComputedReach) {
-    if (word == reach) return true;
-  }
-  return false;
+template <std::size_t N>
+bool listed(std::string_view word, const std::string_view (&list)[N]) {
+  return std::find(std::begin(list), std::end(list), word) != std::end(list);
 }
 
 // Run in a fresh run's global before the models load: answers a function
@@ -133,17 +133,13 @@ bool needs_models(std::string_view source, const std::string& key) {
   if (found == model_globals().end() || !found->second.settled || found->second.always) return true;
   const ModelGlobals& models = found->second;
   if (source.find("\\u") != std::string_view::npos) return true;
-  return names_any(source, [&](std::string_view word) { return models.names.count(word) != 0 || reaches_computed(word); });
+  return names_any(source, [&](std::string_view word) { return models.names.count(word) != 0 || listed(word, kComputedReach); });
 }
 
 bool may_make_jobs(std::string_view source) {
   if (source.find("\\u") != std::string_view::npos) return true;
-  return names_any(source, [](std::string_view word) {
-    for (std::string_view reach : kJobReach) {
-      if (word == reach) return true;
-    }
-    return reaches_computed(word);
-  });
+  return names_any(source,
+                   [](std::string_view word) { return listed(word, kJobReach) || listed(word, kComputedReach); });
 }
 
 

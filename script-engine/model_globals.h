@@ -32,8 +32,9 @@ bool models_known(const std::string& key);
 // Whether `source`, run without the models, may leave promise jobs: it
 // names a promise, a builtin that makes one or queues a job, a word through
 // which a global is reached by a computed name, or holds a Unicode escape,
-// anywhere in its text. A text that may not gets a single job round (the
-// jobs it made all the same run before it; theirs end the run).
+// anywhere in its text. A text that may not gets a single job round and no
+// watch after it, unless the run takes a road to a job all the same (see
+// run_limits.h).
 bool may_make_jobs(std::string_view source);
 
 // The probe of one run's global: begun after the shim and before the

@@ -515,8 +515,8 @@ JsxResult run_jsx(const std::string& source, Scene& scene, ScriptLog log, const 
       if (exception_message.empty()) exception_message = load_error;
       result.error = exception_message.empty() ? "load failed" : exception_message;
     }
-    // Without the models, a text that can reach no promise leaves no jobs
-    // but those made through a name it does not spell: one round is theirs.
+    // Without the models, a text that can reach no promise leaves no jobs:
+    // one round, and every round should it take a road to one after all.
     limits.settle(ctx, !models && !may_make_jobs(source) ? 1 : RunLimits::kJobRounds);
     tls_unhandled = nullptr;
     stopped = limits.stopped();

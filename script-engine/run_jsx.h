@@ -11,8 +11,8 @@
 // whole, and so is one stopped past its time limit or its memory budget.
 // Promise jobs a script leaves run after it within the same limits, for a
 // bounded number of rounds (one for a text that names no promise:
-// model_globals.h); jobs still running after them stop the run too. The engine offers no WebAssembly (its loops cannot be
-// stopped).
+// model_globals.h); jobs still running after them stop the run too. The
+// engine offers no WebAssembly (its loops cannot be stopped).
 //
 // Synchronous on the caller's thread, which owns the scene; one run at a
 // time per thread (a run asked for while one is in progress is refused).
